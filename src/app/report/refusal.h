@@ -1,0 +1,24 @@
+// Ways to say no. Each gives false, so that a check reads `return holds || Refuse(why);`.
+#pragma once
+
+#include "app/config/return_code.h"
+#include "app/report/messages.h"
+
+inline bool Refuse(MessageId message)
+{
+    ShowMessage(message);
+    return false;
+}
+
+inline bool FailWith(InternalError error)
+{
+    SetReturnCodeByError(error);
+    return false;
+}
+
+// For a run that stops while the flash is still untouched.
+inline bool RefuseBeforeFlash(MessageId message)
+{
+    ShowMessage(message);
+    return FailWith(ERROR_BEFORE_FLASH);
+}
