@@ -1,0 +1,251 @@
+// Function 12h: the protection map.
+#include "smi_KVT/protect_map.h"
+
+#include "app/config/options.h"
+#include "app/config/settings.h"
+#include "app/config/vendor.h"
+#include "app/report/console.h"
+#include "app/report/log.h"
+#include "app/report/messages.h"
+#include "smi_KVT/frame.h"
+#include "smi_KVT/whole_rom.h"
+#include "update/flash/area_types.h"
+#include "update/flash/block_table.h"
+#include "update/flash/image_buffers.h"
+#include "update/flash/write_plan.h"
+#include "update/image/bvdt.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint8_t kEndMark = 0xFF; // in the first byte of an entry of either list
+constexpr uint32_t kListSize = 2304;
+constexpr uint32_t kLargeListSize = 4096;
+
+namespace PrivateProtectEntry {
+constexpr uint32_t kAddress = 0;
+constexpr uint32_t kSize = 4;
+constexpr uint32_t kLength = 8;
+} // namespace PrivateProtectEntry
+
+namespace ProtectMapEntry {
+constexpr uint32_t kType = 0;
+constexpr uint32_t kAddress = 1;
+constexpr uint32_t kSize = 5;
+constexpr uint32_t kLength = 9;
+// The longer form, which -RM selects.
+constexpr uint32_t kName = 9;
+constexpr uint32_t kNameSize = 4;
+constexpr uint32_t kMoveFlag = 13;
+constexpr uint32_t kLengthWithMove = 14;
+} // namespace ProtectMapEntry
+
+struct ProtectedArea {
+    uint8_t type;
+    uint32_t address;
+    uint32_t size;
+    std::optional<std::string> moveTag;
+};
+
+struct ProtectLists {
+    std::vector<ProtectedArea> privateEntries;
+    std::vector<ProtectedArea> areas;
+};
+
+struct AreaName {
+    uint8_t type;
+    const char* name;
+};
+
+constexpr AreaName kAreaNames[] = {
+    {AREA_PEI, "PEI"},
+    {AREA_CPU_MICROCODE, "CPU Microcode"},
+    {AREA_VARIABLE, "Variable"},
+    {AREA_DXE, "DXE"},
+    {AREA_EC, "EC"},
+    {AREA_LOGO, "LOGO"},
+    {AREA_OEM_BINARY, "OEM Binary"},
+    {AREA_PASSWORD, "Password"},
+    {AREA_OEM_NVS, "OEM NVS"},
+};
+
+const char* NameOfArea(uint8_t type)
+{
+    const auto* known = std::ranges::find(kAreaNames, type, &AreaName::type);
+    return known != std::end(kAreaNames) ? known->name : "";
+}
+
+FlashRange RangeOf(const ProtectedArea& area)
+{
+    return RangeAt(area.address, area.size);
+}
+
+std::vector<ByteView> EntriesOf(ByteView list, uint32_t length)
+{
+    std::vector<ByteView> entries;
+    for (; list.size() >= length && list[0] != kEndMark; list = list.subspan(length))
+        entries.push_back(list.first(length));
+    return entries;
+}
+
+ProtectedArea ParseMapEntry(ByteView entry)
+{
+    using namespace ProtectMapEntry;
+    ProtectedArea area{ReadU8(entry, kType), ReadU32(entry, kAddress), ReadU32(entry, kSize), {}};
+    if (ReadU8(entry, kMoveFlag) == 1)
+        area.moveTag = AsText(Clip(entry, kName, kNameSize));
+    return area;
+}
+
+std::optional<ProtectLists> ListsOfFirmware(uint32_t listSize)
+{
+    ByteVector privateList(listSize);
+    ByteVector map(listSize);
+    const int status = CallWithRetry(0x12, [&] { return KovraCall12h(privateList, map); });
+    if (!IsSmiSuccess(status)) {
+        LogToFile("PopError12:edi:%p, esi:%p, al:%X\n", static_cast<void*>(map.data()),
+                  static_cast<void*>(privateList.data()), status);
+        ReportKovraFailure(0x12, status);
+        return std::nullopt;
+    }
+
+    ProtectLists lists;
+    for (const ByteView entry : EntriesOf(privateList, PrivateProtectEntry::kLength)) {
+        lists.privateEntries.push_back({REGION_PRIVATE,
+                                        ReadU32(entry, PrivateProtectEntry::kAddress),
+                                        ReadU32(entry, PrivateProtectEntry::kSize),
+                                        {}});
+    }
+    const uint32_t length =
+        g_ArgOptions.bRm ? ProtectMapEntry::kLengthWithMove : ProtectMapEntry::kLength;
+    for (const ByteView entry : EntriesOf(map, length))
+        lists.areas.push_back(ParseMapEntry(entry));
+    return lists;
+}
+
+std::optional<ProtectLists> ListsOfVersionTable()
+{
+    if (!ReadCurrentRomImage())
+        return std::nullopt;
+    const auto table = GetBvdtInfoFromBuffer(CurrentRomAt(WholePart()));
+    if (!table || table->protect.empty())
+        return std::nullopt;
+
+    ProtectLists lists;
+    for (const RegionMapEntry& entry : table->protect) {
+        auto& list = entry.type == REGION_PRIVATE ? lists.privateEntries : lists.areas;
+        list.push_back({entry.type, entry.address, entry.size, {}});
+    }
+    return lists;
+}
+
+void ReservePrivateEntries(const std::vector<ProtectedArea>& entries)
+{
+    if (g_ArgOptions.bQueryPrivateMap)
+        Print("        Private Protection\n");
+    for (const ProtectedArea& entry : entries) {
+        if (entry.size == 0)
+            continue;
+        AddRange(g_ReservedRanges.privateRegions, RangeOf(entry));
+        if (g_FwPrivateRegions.size() < kMaxPrivateRegions)
+            g_FwPrivateRegions.push_back({REGION_PRIVATE, entry.address, entry.size, 1});
+        if (g_ArgOptions.bQueryPrivateMap)
+            Print("  Addrss: %X    Size: %X\n", entry.address, entry.size);
+    }
+}
+
+bool IsForced(const ProtectedArea& area)
+{
+    const auto& forced = g_IniSettings.ForceFlash.Type;
+    return area.type < forced.size() && forced[area.type] != 0;
+}
+
+bool IsKept(const ProtectedArea& area)
+{
+    return g_IniSettings.ForceFlash.ALL != 1 ||
+           (area.type == AREA_VARIABLE && g_ArgOptions.bPreserveVariables);
+}
+
+void TakeArea(const ProtectedArea& area, ProtectMapAreas& areas)
+{
+    if (area.moveTag) {
+        areas.moves.push_back({RangeOf(area), *area.moveTag});
+        return;
+    }
+    if (IsKept(area))
+        AddRange(g_ReservedRanges.protectedAreas, RangeOf(area));
+    if (area.type == AREA_OEM_BINARY)
+        areas.oemBinary = RangeOf(area);
+    if (g_ArgOptions.bQueryProtectMap) {
+        Print("  TYPE: %2X  DESP: %13s  Addrss: %X  Size: %8X\n", area.type, NameOfArea(area.type),
+              area.address, area.size);
+    }
+    LogToFile("KOVRA 12h MAP  TYPE: %X, Addr:%X, %X, %X\n", area.type, area.address,
+              area.address + area.size - 1, area.size);
+}
+
+ProtectMapResult ChooseArea(const std::vector<ProtectedArea>& map, FlashRange& chosen)
+{
+    const uint32_t type = g_ArgOptions.dwProtectRegionType;
+    const auto area = std::ranges::find(map, type, &ProtectedArea::type);
+    if (area != map.end()) {
+        chosen = RangeOf(*area);
+        WriteLog("Flash Area Type: %X, Flash Area address: 0x%X, Size: 0x%X\r\n", type,
+                 area->address, area->size);
+        return ProtectMapResult::Found;
+    }
+    if (IsVendorId(kVendorArvo) && type == AREA_OEM_BINARY)
+        ShowMessage(MESSAGE_UNSPPORTED_ABCT_BIOS);
+    else
+        ShowMessage(MESSAGE_PROTECTED_REGION_NOT_FOUND, " (0x%X)", type);
+    return ProtectMapResult::TypeNotFound;
+}
+
+} // namespace
+
+ProtectMapResult SMI_GetPlatformProtectMap1(ProtectMapAreas& areas)
+{
+    const LogScope log("SMI_GetPlatformProtectMap1");
+    const ArgOptions& options = g_ArgOptions;
+    areas = {};
+    g_ReservedRanges = {};
+    g_FwPrivateRegions.clear();
+    if (options.bAllowAlp)
+        return ProtectMapResult::Found;
+
+    const bool listing = options.bQueryProtectMap || options.bQueryPrivateMap;
+    auto lists = g_IniSettings.ForceFlash.UseBvdtRomMap && !listing ? ListsOfVersionTable()
+                                                                    : ListsOfFirmware(kListSize);
+    if (!lists)
+        return ProtectMapResult::NoMap;
+    ReservePrivateEntries(lists->privateEntries);
+
+    if (options.bQueryProtectMap)
+        Print("        ROM MAP Protection\n");
+    else if (options.bCompareUuid || options.bCompareSerial || options.bCompareGuid)
+        Print("                        Reading ROM information\n");
+
+    std::erase_if(lists->areas, IsForced);
+    if (options.bProtectRegionFlash)
+        return ChooseArea(lists->areas, areas.chosen);
+    for (const ProtectedArea& area : lists->areas) {
+        if (area.size != 0)
+            TakeArea(area, areas);
+    }
+    WriteLog("12h OK\n");
+    return ProtectMapResult::Found;
+}
+
+std::optional<std::array<bool, 256>> SMI_GetPlatformProtectMap2()
+{
+    const auto lists = ListsOfFirmware(kLargeListSize);
+    if (!lists)
+        return std::nullopt;
+    std::array<bool, 256> present{};
+    for (const ProtectedArea& area : lists->areas) {
+        if (area.size != 0 || area.type == AREA_LOGO)
+            present[area.type] = true;
+    }
+    return present;
+}

@@ -1,0 +1,34 @@
+// Functions 17h and 1Eh: how the flash is divided into regions. Neither reports a failure.
+#pragma once
+
+#include "firmware/records.h"
+#include "update/flash/region_map.h"
+
+struct RegionTotal {
+    uint32_t size;
+    bool accessible; // every region of the type is
+};
+
+// The address of a region is its offset from the start of the flash.
+struct RomMapSummary {
+    std::array<RegionTotal, kDescriptorRegionCount> totals;
+    RegionList regions;
+};
+
+struct ExternalRomMap {
+    RomMapSummary platform;
+    RomMapSummary image;
+};
+
+// The firmware finds the image's regions in the first 4 KB of the image.
+std::optional<ExternalRomMap> SMI_GetExternalRomMap(ByteView image = {});
+RomMapSummary SummarizeRomMapTable(ByteView table);
+// Whether the last region map showed one accessible BIOS region that fills the part.
+bool IsPartKnownToBeAllBios();
+
+using WholeRomMap = std::vector<WholeRomRegion>;
+
+// With -RMP the map is also listed.
+std::optional<WholeRomMap> SMI_GetWholeRomMap();
+// The same, up to the first record that has neither a start nor a size.
+std::optional<WholeRomMap> GetUsedWholeRomMap();

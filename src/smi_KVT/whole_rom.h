@@ -1,0 +1,15 @@
+// Reading the whole flash part into memory.
+#pragma once
+
+#include "lib/bytes.h"
+#include "update/flash/ranges.h"
+
+// With a progress display, into a buffer of the part's size. Locked blocks come out as zeros.
+bool ReadCurrentRom(ByteSpan buffer);
+
+// Fills g_pbyCurrentRom, with no display.
+bool ReadCurrentRomImage();
+// Whether that copy holds the flash's own bytes in all of the range: none of it was locked.
+bool CurrentRomHolds(FlashRange range);
+// Copies the window below 4 GB into g_pbyCurrentRom. True only when that is the whole part.
+bool ReadMappedRomAndFindBvdt();
