@@ -1,0 +1,147 @@
+// Data of this machine that goes from the current flash into the new image.
+#include "update/check/carry_over.h"
+
+#include "app/config/options.h"
+#include "app/config/settings.h"
+#include "app/report/console.h"
+#include "app/report/log.h"
+#include "app/report/refusal.h"
+#include "smi_KVT/whole_rom.h"
+#include "update/flash/block_table.h"
+#include "update/flash/image_buffers.h"
+#include "update/flash/write_plan.h"
+#include "update/image/image_file.h"
+#include "update/image/tags.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsUpdateBlockMode()
+{
+    return g_IniSettings.UpdateBlock.PatchFv == 1 && !g_ArgOptions.bProtectRegionFlash;
+}
+
+// The old place must have been read, and the new one must lie in the part and be nobody else's.
+bool CanCarry(const CarryOver& move, RangeSet& taken)
+{
+    if (!CurrentRomHolds(move.from) || !Contains(WholePart(), move.to) || Touches(taken, move.to))
+        return false;
+    AddRange(taken, move.to);
+    return true;
+}
+
+bool CanCarryPrivateRegions()
+{
+    const auto inPart = [](const RegionMapEntry& region) {
+        return Contains(WholePart(), RangeAt(region.address, region.size));
+    };
+    RangeSet taken;
+    return std::ranges::all_of(*g_pNewPrivateRegions, inPart) &&
+           std::ranges::all_of(PrivateRegionMoves(), [&](const CarryOver& move) {
+               return move.from == move.to || CanCarry(move, taken);
+           });
+}
+
+std::optional<CarryOver> FindNewPlace(const RegionMoveDescriptor& move)
+{
+    const TagSearch tag = SearchDataForward(NewImageAt(WholePart()), AsBytes(move.tag));
+    if (IsLoggingToFile())
+        Print(tag ? "%s found in new bios\n" : "%s not found in new bios\n", move.tag.c_str());
+    if (!tag)
+        return std::nullopt;
+    return CarryOver{move.range, RangeAt(g_dwRomBase + tag->offset, SizeOf(move.range))};
+}
+
+bool RefuseSmbios(MessageId message)
+{
+    ShowMessage(message, " ($DMI)");
+    return false;
+}
+
+} // namespace
+
+bool FindPrivateRegionMoves()
+{
+    if (!g_IniSettings.Others.EnablePrivateRegionMovement || IsUpdateBlockMode())
+        return true;
+    if (!ReadCurrentRomImage())
+        return Refuse(MESSAGE_CANNOT_GET_FLASH_PART_INFO);
+    g_pOldPrivateRegions = GetPrivateRegionMapFromRom(g_RomPrivateRegions) ? &g_RomPrivateRegions
+                                                                           : &g_FwPrivateRegions;
+    g_pNewPrivateRegions =
+        GetPrivateRegionMapFromFile(g_IniSettings.FDFile.FileName, g_FilePrivateRegions)
+            ? &g_FilePrivateRegions
+            : &g_FwPrivateRegions;
+    g_bPrivateRegionMoved =
+        ComparePrivateRegionMaps(*g_pOldPrivateRegions, *g_pNewPrivateRegions) ==
+        PrivateMapChange::Moved;
+
+    return !g_bPrivateRegionMoved || CanCarryPrivateRegions() ||
+           RefuseBeforeFlash(MESSAGE_REGION_MOVE_FAILED);
+}
+
+bool GetPrivateRegionMapFromRom(RegionList& list)
+{
+    return ParsePrivateRegionMap(CurrentRomAt(WholePart()), list, true);
+}
+
+bool GetPrivateRegionMapFromFile(const std::string& path, RegionList& list)
+{
+    const auto image = ReadImageFile(path);
+    return image && ParsePrivateRegionMap(*image, list, true);
+}
+
+bool RegionMove(const std::vector<RegionMoveDescriptor>& moves)
+{
+    if (!ReadCurrentRomImage())
+        return false;
+    // All places are found first: a copy could bring another area's tag along.
+    RangeSet taken;
+    for (const RegionMoveDescriptor& descriptor : moves) {
+        const auto move = FindNewPlace(descriptor);
+        if (!move || !CanCarry(*move, taken))
+            return false;
+        g_LoadedImage.regionMoves.push_back(*move);
+    }
+    for (const CarryOver& move : g_LoadedImage.regionMoves) {
+        WriteBytes(NewImageAt(move.to), 0, CurrentRomAt(move.from));
+        if (IsLoggingToFile()) {
+            Print("From:%08X to %08X size:%X\n",
+                  static_cast<uint32_t>(move.from.begin - g_dwRomBase),
+                  static_cast<uint32_t>(move.to.begin - g_dwRomBase), SizeOf(move.from));
+        }
+    }
+    return true;
+}
+
+bool PreserveSmbiosStructures()
+{
+    if (!g_ArgOptions.bPreserveSmbios || IsUpdateBlockMode())
+        return true;
+    std::optional<SmbiosArea> area;
+    const bool preserved = SaveSmbiosStructures(area) && (!area || RestoreSmbiosStructures(*area));
+    return preserved || FailWith(ERROR_BEFORE_FLASH);
+}
+
+bool SaveSmbiosStructures(std::optional<SmbiosArea>& area)
+{
+    Print("                        Save SMBIOS Structures\n");
+    const ByteSpan flash = g_pbyPackageWork.Bytes().first(g_dwFlashPartSize);
+    if (!ReadCurrentRom(flash))
+        return false;
+    area = FindSmbiosArea(flash);
+    return !area || area->complete || RefuseSmbios(MESSAGE_SIZE_DOES_NOT_MATCH);
+}
+
+bool RestoreSmbiosStructures(const SmbiosArea& area)
+{
+    const ByteVector records = SelectSmbiosRecords(area.records, g_ArgOptions.abSmbiosType);
+    const FlashRange place = RangeAt(g_dwRomBase + area.start, area.records.size());
+    if (records.empty() || !Touches(RequestedRanges(), place))
+        return true;
+    const ByteSpan image = NewImageAt(WholePart());
+    if (!HasRoomForSmbiosRecords(image, area.start, SizeOf(records)))
+        return RefuseSmbios(MESSAGE_SIG_NOT_FOUND);
+    return WriteBytes(image, area.start, records);
+}

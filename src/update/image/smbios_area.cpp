@@ -1,0 +1,64 @@
+// The SMBIOS area of a flash image.
+#include "update/image/smbios_area.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::string_view kAreaTag = "$DMI";
+constexpr uint32_t kTagSize = 4; // and its alignment
+constexpr uint8_t kErased = 0xFF;
+
+namespace Record {
+constexpr uint32_t kType = 0;
+constexpr uint32_t kPreserveMark = 2;
+constexpr uint32_t kLength = 3;
+constexpr uint32_t kHeadSize = 5;
+constexpr uint8_t kEndType = 0xFF;
+constexpr uint8_t kPreserve = 0xFF;
+} // namespace Record
+
+SmbiosArea ReadArea(ByteView image, uint32_t start)
+{
+    // One byte more than can be saved: the end mark.
+    const ByteView room = Clip(image, start, kMaxSmbiosArea + 1);
+    for (uint32_t offset = 0; offset < room.size();) {
+        if (ReadU8(room, offset + Record::kType) == Record::kEndType)
+            return {start, ByteVector(room.data(), room.data() + offset), true};
+        const uint32_t length = ReadU16(room, offset + Record::kLength);
+        if (length < Record::kHeadSize)
+            break;
+        offset += length;
+    }
+    return {start, {}, false};
+}
+
+} // namespace
+
+std::optional<SmbiosArea> FindSmbiosArea(ByteView image)
+{
+    for (uint32_t offset = 0; Holds(image, offset, kTagSize + 1); offset += kTagSize) {
+        if (HasTag(image, offset, kAreaTag))
+            return ReadArea(image, offset + kTagSize);
+    }
+    return std::nullopt;
+}
+
+ByteVector SelectSmbiosRecords(ByteView records, const std::array<bool, 256>& types)
+{
+    ByteVector selected;
+    while (ReadU16(records, Record::kLength) != 0) {
+        const ByteView record = Clip(records, 0, ReadU16(records, Record::kLength));
+        if (types[ReadU8(record, Record::kType)] &&
+            ReadU8(record, Record::kPreserveMark) == Record::kPreserve)
+            Append(selected, record);
+        records = records.subspan(record.size());
+    }
+    return selected;
+}
+
+bool HasRoomForSmbiosRecords(ByteView image, uint32_t start, uint32_t size)
+{
+    return HasTag(image, start - kTagSize, kAreaTag) ||
+           std::ranges::all_of(Clip(image, start, size), [](uint8_t b) { return b == kErased; });
+}
