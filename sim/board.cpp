@@ -252,6 +252,7 @@ constexpr Key kKeys[] = {
     {"map",            [](Board& b, Values& v) {
                            b.map.push_back({v.Type(), v.Span(), v.Number()}); }},
     {"locked",         [](Board& b, Values& v) { b.locked.push_back(v.Span()); }},
+    {"skipped",        [](Board& b, Values& v) { b.skipped.push_back(v.Span()); }},
 
     {"enable",         [](Board& b, Values& v) {
                            do b.enabled.insert(v.OneOf(kFeatures)); while (v.More()); }},

@@ -100,6 +100,7 @@ struct Board {
     std::vector<Area> imageRegions;
     std::vector<Area> map;
     std::vector<Range> locked;
+    std::vector<Range> skipped;
 
     // Signed images and other data
     std::set<Feature> enabled;

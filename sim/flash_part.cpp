@@ -21,6 +21,12 @@ std::optional<std::string> MarkedText(View table, Range field)
     return std::string(TextUpToNul(table.subspan(field.offset, field.size)));
 }
 
+bool TouchesAny(Range range, const std::vector<Range>& others)
+{
+    return std::any_of(others.begin(), others.end(),
+                       [=](Range other) { return other.Overlap(range).size != 0; });
+}
+
 } // namespace
 
 FlashPart::FlashPart(const Board& board) : board_(board)
@@ -61,8 +67,12 @@ bool FlashPart::IsWholeBlocks(Range range) const
 
 bool FlashPart::TouchesLock(Range range) const
 {
-    return std::any_of(board_.locked.begin(), board_.locked.end(),
-                       [=](Range lock) { return lock.Overlap(range).size != 0; });
+    return TouchesAny(range, board_.locked);
+}
+
+bool FlashPart::SkipsWrite(Range range) const
+{
+    return TouchesAny(range, board_.skipped);
 }
 
 void FlashPart::ReadDecoded(uint32_t offset, Buffer data) const

@@ -24,7 +24,9 @@ public:
     // The offsets of a physical range that is not empty and lies inside the part.
     std::optional<Range> Locate(uint32_t address, uint32_t size) const;
     bool IsWholeBlocks(Range range) const;
+    // A lock stops reads only.
     bool TouchesLock(Range range) const;
+    bool SkipsWrite(Range range) const;
 
     bool Read(uint32_t offset, Buffer data) const { return file_.Read(offset, data); }
     // As the processor sees the part: locked bytes read FFh.

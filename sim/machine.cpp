@@ -16,6 +16,13 @@ void RequireConventional(uint32_t address, size_t size)
         sim::ProtectionFault("access past the first megabyte from", address);
 }
 
+// Whoever is asked for input may first want to see what the firmware has been told.
+sim::Keyboard& AwaitedKeyboard()
+{
+    CurrentPc().trace.Flush();
+    return CurrentPc().keyboard;
+}
+
 } // namespace
 
 void MachineSoftwareSmi(CpuRegisters& registers)
@@ -152,12 +159,12 @@ std::time_t MachineTime()
 
 int MachineReadKey()
 {
-    return CurrentPc().keyboard.ReadKey();
+    return AwaitedKeyboard().ReadKey();
 }
 
 std::optional<std::string> MachineReadLine(bool echo)
 {
-    return CurrentPc().keyboard.ReadLine(echo);
+    return AwaitedKeyboard().ReadLine(echo);
 }
 
 void MachineWriteText(std::string_view text)

@@ -83,10 +83,10 @@ Status TakeDataBlock(Call& call)
     if (block.empty() || block.size() > transfer.bytesLeft || call.Ch() != transfer.nextIndex)
         return Status::BadFormat;
 
-    if (!transfer.file)
-        transfer.file =
-            HostFile::Create(call.board.Path("received/data-" + Hex(transfer.type, 2) + ".bin"));
-    if (!transfer.file.Append(block))
+    HostFile& file = state.receivedData[transfer.type];
+    if (!file)
+        file = HostFile::Create(call.board.Path("received/data-" + Hex(transfer.type, 2) + ".bin"));
+    if (!file.Append(block))
         return Status::WriteFailed;
     transfer.bytesLeft -= block.size();
     transfer.nextIndex = call.Cl() == kMoreBlocks ? transfer.nextIndex + 1 : 0;

@@ -4,6 +4,8 @@
 #include "machine/machine.h"
 #include "sim/trace.h"
 
+#include <map>
+
 namespace sim {
 
 class Pc;
@@ -25,7 +27,6 @@ struct DataTransfer {
     uint8_t type = 0;
     uint32_t bytesLeft = 0;
     uint8_t nextIndex = 0;
-    HostFile file;
 };
 
 struct PfatState {
@@ -52,6 +53,7 @@ struct FirmwareState {
     bool pfatAnnounced = false;
     DataTransfer data;
     PfatState pfat;
+    std::map<uint8_t, HostFile> receivedData; // by type
     DirectFlashState direct;
 };
 

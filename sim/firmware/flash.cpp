@@ -33,7 +33,7 @@ Status WriteFlash(Call& call)
     const View data = call.Record(call.regs.esi, call.regs.ecx);
     if (!range || data.empty() || !flash.IsWholeBlocks(*range))
         return Status::WriteFailed;
-    if (flash.TouchesLock(*range))
+    if (flash.SkipsWrite(*range))
         return Status::Skipped;
 
     const uint32_t number = ++call.state.flashWrites;

@@ -11,6 +11,7 @@ constexpr uint32_t kBlockUnit = 256;
 } // namespace PartInfo
 
 constexpr size_t kMoveNameSize = 4;
+constexpr size_t kLongestEntry = 14;
 constexpr size_t kRegionTableSize = 256;
 constexpr size_t kWholeMapSize = 3328;
 
@@ -27,7 +28,7 @@ bool PutList(Buffer buffer, const Bytes& entries, const Bytes& endEntry)
 
 bool PutEntries(Buffer buffer, const Bytes& entries)
 {
-    return PutList(buffer, entries, {kEndMark, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    return PutList(buffer, entries, Bytes(kLongestEntry, kEndMark));
 }
 
 void AppendRange(Bytes& list, uint32_t base, Range range)

@@ -199,7 +199,7 @@ Status WriteDirectBlock(Call& call)
         return Status::WriteFailed;
 
     call.SetCl(0);
-    if (flash.TouchesLock(*target))
+    if (flash.SkipsWrite(*target))
         return Status::Skipped;
     if (call.board.busyAnswers == kBusyForEver || direct.busyAnswers < call.board.busyAnswers) {
         ++direct.busyAnswers;

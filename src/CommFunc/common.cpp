@@ -4,6 +4,7 @@
 #include "app/report/console.h"
 #include "app/report/log.h"
 #include "app/report/messages.h"
+#include "lib/hex_text.h"
 #include "lib/text.h"
 
 #include <algorithm>
@@ -16,13 +17,10 @@ constexpr uint8_t kHighestSizeCode = 9;
 
 std::optional<uint32_t> HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return std::nullopt;
+    int value = 0;
+    if (!HexDigitValue(c, value))
+        return std::nullopt;
+    return value;
 }
 
 std::string_view SkipAny(std::string_view text, std::string_view characters)
@@ -188,6 +186,13 @@ void ReplaceChar(std::string& text, char from, char to)
     std::ranges::replace(text, from, to);
 }
 
+std::string ToDosPath(std::string_view path)
+{
+    std::string dosPath(path);
+    ReplaceChar(dosPath, '/', '\\');
+    return dosPath;
+}
+
 void RemoveLeadingChars(std::string& text, size_t count)
 {
     text.erase(0, count);
@@ -230,11 +235,16 @@ std::string TrimQuoteStr(std::string_view value)
     return inside;
 }
 
+bool IsCustomizeDataType(uint32_t type)
+{
+    constexpr uint32_t kLowestType = 0x4;
+    constexpr uint32_t kHighestType = 0xC;
+    return IsValueInRange(type, kHighestType, kLowestType);
+}
+
 bool ParseExtraDataArg(std::string_view token, uint8_t& type, CustomizeDataFormat& format)
 {
     constexpr size_t kTypePosition = 4; // after the sign and "edt"
-    constexpr uint32_t kLowestType = 0x4;
-    constexpr uint32_t kHighestType = 0xC;
     constexpr std::pair<std::string_view, CustomizeDataFormat> kFormats[] = {
         {"f:", CUSTOMIZE_FORMAT_FILE},
         {"s:", CUSTOMIZE_FORMAT_STRING},
@@ -245,7 +255,7 @@ bool ParseExtraDataArg(std::string_view token, uint8_t& type, CustomizeDataForma
     if (token.size() <= kTypePosition)
         return false;
     const uint32_t digit = HexDigit(token[kTypePosition]).value_or(0);
-    if (!IsValueInRange(digit, kHighestType, kLowestType))
+    if (!IsCustomizeDataType(digit))
         return false;
     for (const auto& [letters, meaning] : kFormats) {
         if (StartsWithNoCase(token.substr(kTypePosition + 1), letters)) {

@@ -39,6 +39,8 @@ std::optional<Guid> GuidStringToStructure(std::string_view text);
 size_t UnicodeToAsciiInPlace(ByteSpan buffer);
 std::string UnicodeToAscii(ByteView buffer);
 void ReplaceChar(std::string& text, char from, char to);
+// With backslashes in place of slashes.
+std::string ToDosPath(std::string_view path);
 void RemoveLeadingChars(std::string& text, size_t count);
 // Gives the number of replacements.
 size_t ReplaceSubString(std::string& text, std::string_view pattern, std::string_view replacement,
@@ -62,6 +64,8 @@ enum CustomizeDataFormat : uint8_t {
     CUSTOMIZE_FORMAT_WORD = 3,
     CUSTOMIZE_FORMAT_DWORD = 4,
 };
+// The types that -EDT can write.
+bool IsCustomizeDataType(uint32_t type);
 // The type and the format of a token such as -edt4f:logo.jpg.
 bool ParseExtraDataArg(std::string_view token, uint8_t& type, CustomizeDataFormat& format);
 

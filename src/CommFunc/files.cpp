@@ -123,6 +123,26 @@ bool ReadFileReportErrors(const std::string& path, HeapBlock& out)
     return ReadFileToBuffer(path, out, READ_REPORT_ERRORS);
 }
 
+bool ReadTextFile(const std::string& path, unsigned flags, std::string& text)
+{
+    HeapBlock file;
+    if (!ReadFileToBuffer(path, file, flags))
+        return false;
+    text = AsText(file.Bytes());
+    return true;
+}
+
+bool ReadSettingsFile(const std::string& path, unsigned flags, std::string& text)
+{
+    if (ReadTextFile(path, flags, text))
+        return true;
+    File file(path, "rb");
+    if (!file || file.Size() == 0U)
+        return true;
+    ShowPathMessage(MESSAGE_READ_FAILED, path);
+    return false;
+}
+
 bool ReadFileStart(const std::string& path, ByteSpan record)
 {
     File file(path, "rb");

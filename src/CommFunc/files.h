@@ -12,6 +12,11 @@ enum ReadFileFlags : unsigned {
 // An empty file is a failure. A failure leaves `out` as it was.
 bool ReadFileToBuffer(const std::string& path, HeapBlock& out, unsigned flags);
 bool ReadFileReportErrors(const std::string& path, HeapBlock& out);
+// A failure leaves the text as it is.
+bool ReadTextFile(const std::string& path, unsigned flags, std::string& text);
+// The file may be missing or empty. But one that cannot be read whole must stop the run, after a
+// message: the defaults may write what its settings would have spared.
+bool ReadSettingsFile(const std::string& path, unsigned flags, std::string& text);
 // Fills the record from the start of the file. A failure, such as a shorter file, shows a message.
 bool ReadFileStart(const std::string& path, ByteSpan record);
 bool IsFileReadable(const std::string& path);

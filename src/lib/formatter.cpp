@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::string_view kLowerDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
 constexpr std::string_view kUpperDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr int kOctal = 8;
+constexpr int kDecimal = 10;
+constexpr int kHexadecimal = 16;
 constexpr int kAddressDigits = 8;
 constexpr int kDefaultFractionDigits = 6;
 constexpr int kMaxFractionDigits = 16;
@@ -138,9 +141,9 @@ std::string_view SignOf(bool negative, unsigned flags)
 
 std::string_view AlternatePrefix(int base, unsigned flags)
 {
-    if (base == 16)
+    if (base == kHexadecimal)
         return flags & NUMBER_UPPER_CASE ? "0X" : "0x";
-    return base == 8 ? "0" : "";
+    return base == kOctal ? "0" : "";
 }
 
 std::string DigitsOf(uint64_t value, int base, unsigned flags)
@@ -191,7 +194,8 @@ void PutAddress(Output& out, const void* address, Modifiers modifiers)
         modifiers.width = kAddressDigits;
         modifiers.flags |= NUMBER_ZERO_PAD;
     }
-    PutNumber(out, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address)), 16, modifiers);
+    PutNumber(out, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address)), kHexadecimal,
+              modifiers);
 }
 
 void PutPadded(Output& out, std::string_view text, const Modifiers& modifiers)
@@ -245,15 +249,15 @@ void PutConversion(Output& out, char conversion, const Modifiers& modifiers, va_
         return PutString(out, va_arg(arguments, const char*), modifiers);
     case 'd':
     case 'i':
-        return PutInteger(out, arguments, 10, NUMBER_SIGNED, modifiers);
+        return PutInteger(out, arguments, kDecimal, NUMBER_SIGNED, modifiers);
     case 'u':
-        return PutInteger(out, arguments, 10, 0, modifiers);
+        return PutInteger(out, arguments, kDecimal, 0, modifiers);
     case 'o':
-        return PutInteger(out, arguments, 8, 0, modifiers);
+        return PutInteger(out, arguments, kOctal, 0, modifiers);
     case 'x':
-        return PutInteger(out, arguments, 16, 0, modifiers);
+        return PutInteger(out, arguments, kHexadecimal, 0, modifiers);
     case 'X':
-        return PutInteger(out, arguments, 16, NUMBER_UPPER_CASE, modifiers);
+        return PutInteger(out, arguments, kHexadecimal, NUMBER_UPPER_CASE, modifiers);
     case 'p':
         return PutAddress(out, va_arg(arguments, const void*), modifiers);
     case 'f':
@@ -318,6 +322,6 @@ int ReadDecimalField(const char*& text)
 {
     unsigned value = 0;
     while (LibIsDigit(*text))
-        value = value * 10 + (*text++ - '0');
+        value = value * kDecimal + (*text++ - '0');
     return static_cast<int>(value);
 }

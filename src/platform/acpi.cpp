@@ -72,7 +72,8 @@ bool AddTableAndItsChildren(AcpiTableList& list, uint32_t address)
     const uint32_t facs =
         PreferExtended(table, Fadt::kExtendedFirmwareControl, Fadt::kFirmwareControl);
     const uint32_t dsdt = PreferExtended(table, Fadt::kExtendedDsdt, Fadt::kDsdt);
-    if (!AddTable(list, facs))
+    // A board that cannot sleep may have no FACS.
+    if (facs != 0 && !AddTable(list, facs))
         return false;
     // The list is of use without a DSDT.
     AddTable(list, dsdt);

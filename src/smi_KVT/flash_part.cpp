@@ -21,7 +21,7 @@ constexpr uint32_t kLoggedMapBytes = 11;
 uint32_t PartSizeOf(ByteView partInfo)
 {
     const uint8_t code = ReadU8(partInfo, FlashPartInfo::kSizeCode);
-    WriteLog("KOVRA 13h FLASH: %X\n", code);
+    LogToFile("KOVRA 13h FLASH: %X\n", code);
     if (code == FlashPartInfo::kExplicitSizeCode)
         return ReadU32(partInfo, FlashPartInfo::kExplicitSize);
     return code >= 1 && code <= kLargestSizeCode ? (64 * kKilobyte) << code : kMegabyte;

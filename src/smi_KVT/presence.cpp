@@ -116,10 +116,10 @@ void StoreInterfaceVersion(const PresenceAnswer& answer)
 
 bool TakeVendorOptions()
 {
-    HeapBlock file;
-    if (!ReadFileToBuffer("vendor.opt", file, READ_SILENTLY))
-        return true;
-    const std::string text = ReadText(file.Bytes(), 0, kMaxVendorOptions);
+    std::string file;
+    if (!ReadSettingsFile("vendor.opt", READ_SILENTLY, file))
+        return false;
+    const std::string text = ReadText(AsBytes(file), 0, kMaxVendorOptions);
     int number = 0;
     for (const std::string_view token : SplitTokens(text, " ")) {
         if (!ParseArg(token, ++number))

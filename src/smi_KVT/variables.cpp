@@ -84,10 +84,13 @@ std::optional<ByteVector> ValueFromOptions(std::string_view name)
 {
     const ArgOptions& options = g_ArgOptions;
     if (options.bWriteUnicodeVariable) {
-        if (name != kUuidVariable)
-            return AsciiToUnicodeName(options.szVariableData);
-        ShowMessage(MESSAGE_UUID_WV);
-        return std::nullopt;
+        if (name == kUuidVariable) {
+            ShowMessage(MESSAGE_UUID_WV);
+            return std::nullopt;
+        }
+        // Even an empty text has its terminator: no data at all would erase the variable.
+        return options.szVariableData.empty() ? ByteVector(sizeof(char16_t))
+                                              : AsciiToUnicodeName(options.szVariableData);
     }
     if (!options.bWriteVariable && !options.bWriteBinaryVariable)
         return ByteVector{};

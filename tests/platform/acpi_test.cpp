@@ -82,6 +82,10 @@ TEST_F(AcpiTest, EachFadtIsFollowedByItsFacsAndDsdt)
 
     Poke(kFadt + 40, Le32(kNowhere));
     EXPECT_EQ(Walk(), "APIC FACP FACS APIC");
+    Poke(kFadt + 36, Concat({Le32(0), Le32(kDsdt)}));
+    EXPECT_EQ(Walk(), "APIC FACP DSDT APIC");
+    Poke(kFadt + 4, Le32(36)); // too short to name either
+    EXPECT_EQ(Walk(), "APIC FACP APIC");
     PlaceTables({kFadt, kFadt, kFadt});
     EXPECT_EQ(Walk(), "FACP FACS DSDT FACP FACS DSDT FACP FACS DSDT");
 }
@@ -107,7 +111,7 @@ TEST_F(AcpiTest, DamagedTablesGiveNoList)
     const std::pair<uint32_t, Bytes> damages[] = {
         {kRoot, TextBytes("JUNK")},    {kRoot + 4, Le32(35)},          {kRoot + 4, Le32(1_MB)},
         {kRoot + 4, Le32(0xFFFFFFFF)}, {kRoot + 36, Le32(0xFFFFFFF0)}, {kApic + 4, Le32(0)},
-        {kApic + 4, Le32(0x7FFFFFFF)}, {kFadt + 36, Le32(kNowhere)},   {kFadt + 4, Le32(36)},
+        {kApic + 4, Le32(0x7FFFFFFF)}, {kFadt + 36, Le32(kNowhere)},
     };
     for (const auto& [address, bytes] : damages) {
         PlaceTables({kApic, kFadt});

@@ -139,7 +139,8 @@ TEST_F(SimFirmware, RefusesAWrongTagOrLength)
 
 TEST_F(SimFirmware, WritesOnlyWholeEraseBlocksInsideThePart)
 {
-    Boot("blocks = 0x1000, 16\nblocks = 0x10000, 3\nlocked = 0x2FFFF, 1\narea = 2, 0, 0x40000");
+    Boot("blocks = 0x1000, 16\nblocks = 0x10000, 3\nskipped = 0x2FFFF, 1\narea = 2, 0, 0x40000\n"
+         "locked = 0, 0x40000");
     EXPECT_EQ(Write(kBase + 0x800, Bytes(4_KB)), 0x25);
     EXPECT_EQ(Write(kBase + 64_KB, Bytes(4_KB)), 0x25);
     EXPECT_EQ(Write(kBase - 4_KB, Bytes(8_KB)), 0x25);
@@ -255,7 +256,7 @@ TEST_F(SimFirmware, TheSpecialAreaTakesBothProtocolsButNoEndCall)
     }
 }
 
-TEST_F(SimFirmware, DataStartsAnewButPfatBlocksAreJoined)
+TEST_F(SimFirmware, TheDataBlocksOfARunAreJoinedByType)
 {
     EXPECT_EQ(Announce(0x58, 0), 0xEF);
     Boot("enable = pfat");
@@ -264,7 +265,7 @@ TEST_F(SimFirmware, DataStartsAnewButPfatBlocksAreJoined)
         Announce(4, 1);
         EXPECT_EQ(SendBlock(0x42, 0, {value}), 0);
     }
-    EXPECT_EQ(board.Received("data-04.bin"), Bytes{2});
+    EXPECT_EQ(board.Received("data-04.bin"), (Bytes{1, 2}));
 
     const Bytes blocks = RandomBytes(300);
     for (size_t i = 0; i < blocks.size(); ++i) {

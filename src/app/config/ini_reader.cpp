@@ -86,9 +86,10 @@ std::pair<std::string_view, std::string_view> SplitAtComma(std::string_view valu
     return {value.substr(0, comma), comma == kNone ? "" : value.substr(comma + 1)};
 }
 
-bool IsDataType(int32_t type)
+bool IsDataType(uint32_t type)
 {
-    return type == 1 || (type >= 4 && type <= 12);
+    constexpr uint32_t kSettingsOnlyType = 1; // no option can name it
+    return type == kSettingsOnlyType || IsCustomizeDataType(type);
 }
 
 bool HasRoom(const std::string& list, std::string_view entry)
@@ -187,9 +188,9 @@ std::optional<std::string> GetPrivateProfileDataTypes_KVT(std::string_view secti
     if (!value)
         return std::nullopt;
     for (const std::string_view piece : SplitTokens(*value, ",")) {
-        const int32_t type = DecStrToInt(piece);
+        const auto type = static_cast<uint32_t>(DecStrToInt(piece));
         if (IsDataType(type) && types.size() < kMaxDataTypes)
-            types.push_back(static_cast<uint32_t>(type));
+            types.push_back(type);
     }
     return value;
 }
@@ -270,7 +271,8 @@ uint32_t IniHexStrToUint(std::string_view text)
 
 std::vector<std::string> SplitIniFields(std::string_view text)
 {
-    std::vector<std::string> fields(4);
+    constexpr size_t kFieldCount = 4;
+    std::vector<std::string> fields(kFieldCount);
     size_t place = 0;
     for (const std::string_view piece : SplitTokens(text, ",\r\n\t")) {
         fields[place].append(fields[place].empty() ? "" : ",").append(piece);

@@ -121,6 +121,9 @@ std::string_view EquivalentEcOption()
     const auto& ec = ini.UpdateEC;
     if (ec.EC_Only == 1)
         return ec.Progress_Bar ? "-ecp" : "-ec";
+    // The filter has a bit for this option, which would mean nothing if it needed that of -ECB too.
+    if (ec.EC_Only == 0 && !ec.Progress_Bar && g_ArgOptions.bEcFlashWithText)
+        return "-ec:";
     if (ec.EC_Only == 0)
         return ec.Progress_Bar ? "-ecbp" : "-ecb";
     return "";

@@ -93,14 +93,12 @@ bool HasVariableOption()
 void StoreFirstArgument(std::string_view name)
 {
     std::string& field = g_ArgOptions.szImageName;
-    if (HasVariableOption()) {
+    if (HasVariableOption())
         field = name; // the case of a variable's name matters
-    } else if (IsSinglePackageMode()) {
+    else if (IsSinglePackageMode())
         field = "No File.";
-    } else {
-        field = ToUpper(name);
-        ReplaceChar(field, '/', '\\');
-    }
+    else
+        field = ToDosPath(ToUpper(name));
 }
 
 // Where the value of the first password option starts. The sign is not asked for: a password is

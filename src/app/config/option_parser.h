@@ -6,15 +6,15 @@
 #include <string_view>
 #include <vector>
 
-// The mode of ParseArg is this for the command line, and the token's number (from 1) for
-// vendor.opt.
+// Modes of ParseArg. For vendor.opt the mode is the token's number, counted from 1.
+inline constexpr int kFirstFileTokenMode = 1;
 inline constexpr int kCommandLineMode = 2;
 
 // The arguments start with the program's name; empty ones are skipped. The package's command line
 // counts only in single-package mode. A refusal has shown its message.
 bool ProcessArgv(std::span<const std::string> arguments, std::string_view packageCommand,
                  std::vector<std::string>& optionTokens);
-// Only mode 1 lets a word without a sign pass. A refusal has shown its message.
+// Only kFirstFileTokenMode lets a word without a sign pass. A refusal has shown its message.
 bool ParseArg(std::string_view token, int mode);
 
 // Whatever shows or logs an option passes it through one of these: they hide the values of -PWD:

@@ -7,7 +7,7 @@
 #include "app/config/settings.h"
 #include "app/report/console.h"
 #include "app/report/log.h"
-#include "app/report/messages.h"
+#include "app/report/refusal.h"
 #include "lib/text.h"
 
 #include <algorithm>
@@ -35,13 +35,6 @@ Verdict Store(std::string& field, std::string_view value, size_t maxLength)
     return ACCEPTED;
 }
 
-std::string AsPath(std::string_view value)
-{
-    std::string path(value);
-    ReplaceChar(path, '/', '\\');
-    return path;
-}
-
 std::string Unquoted(std::string_view token)
 {
     return TrimQuoteStr(GetArgStr(token));
@@ -58,7 +51,7 @@ Verdict ParseText(std::string_view token)
 template <std::string ArgOptions::*field>
 Verdict ParsePath(std::string_view token)
 {
-    return Store(g_ArgOptions.*field, AsPath(GetArgStr(token)), kMaxShortText);
+    return Store(g_ArgOptions.*field, ToDosPath(GetArgStr(token)), kMaxShortText);
 }
 
 template <uint8_t type>
@@ -153,7 +146,7 @@ Verdict ParseVariableData(std::string_view token)
 
 Verdict ParseVariableFile(std::string_view token)
 {
-    return Store(g_ArgOptions.szFilePath, AsPath(Unquoted(token)), kMaxShortText);
+    return Store(g_ArgOptions.szFilePath, ToDosPath(Unquoted(token)), kMaxShortText);
 }
 
 bool StoreVariableGuid(std::string_view text)
@@ -181,7 +174,7 @@ Verdict ParseEraseGuid(std::string_view token)
 
 Verdict ParseEraseFile(std::string_view token)
 {
-    return Store(g_szEraseVariableFile, AsPath(GetArgStr(token)), kMaxLongText);
+    return Store(g_szEraseVariableFile, ToDosPath(GetArgStr(token)), kMaxLongText);
 }
 
 Verdict ParseIniFolder(std::string_view token)
@@ -194,7 +187,7 @@ Verdict ParseIniFolder(std::string_view token)
 
 Verdict ParseModelFile(std::string_view token)
 {
-    const std::string path = AsPath(GetArgStr(token));
+    const std::string path = ToDosPath(GetArgStr(token));
     if (Store(g_ArgOptions.szModelName, path.empty() ? "Platform.DOS" : path, kMaxShortText) !=
         ACCEPTED)
         return INVALID;
@@ -424,11 +417,8 @@ bool ParseArg(std::string_view token, int mode)
         return true;
 
     const bool isCustomWord = g_ArgOptions.bOemCustom && StartsWithNoCase(token, "cus");
-    if (!HasOptionSign(token) && !isCustomWord) {
-        if (mode != 1)
-            ShowMessage(MESSAGE_FIRST_ARGUMENT);
-        return mode == 1;
-    }
+    if (!HasOptionSign(token) && !isCustomWord)
+        return mode == kFirstFileTokenMode || Refuse(MESSAGE_FIRST_ARGUMENT);
 
     g_ArgOptions.bAnyOption = true;
     const Verdict verdict =

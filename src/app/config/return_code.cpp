@@ -35,6 +35,11 @@ int g_dwReturnCode = kReturnCodeUnset;
 
 } // namespace
 
+void InitReturnCode()
+{
+    g_dwReturnCode = kReturnCodeUnset;
+}
+
 int GetReturnCode()
 {
     return g_dwReturnCode;

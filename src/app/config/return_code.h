@@ -22,6 +22,7 @@ enum InternalError {
 // Also the exit status of a failure that has no code of its own.
 inline constexpr int kReturnCodeUnset = 1;
 
+void InitReturnCode();
 int GetReturnCode();
 // These two change the code only while it is unset.
 void SetReturnCodeByError(InternalError error);

@@ -48,6 +48,7 @@ void RunStages(RunState& run)
 int MainFlow(int argc, char* argv[])
 {
     LogEnterFunction("MainFlow");
+    InitReturnCode();
     RunState run;
     run.arguments.assign(argv, argv + argc);
     if (run.arguments.empty())

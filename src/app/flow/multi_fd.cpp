@@ -60,28 +60,78 @@ std::optional<uint32_t> ReadPhysicalDword(uint32_t address)
     return ReadU32(bytes, 0);
 }
 
+struct BitTest {
+    uint32_t mask;
+    uint32_t expected;
+
+    bool Holds(uint32_t value) const { return (value & mask) == expected; }
+};
+
+struct IoCondition {
+    uint16_t port;
+    uint8_t width;
+    BitTest test;
+};
+
+struct PciAddress {
+    uint8_t bus;
+    uint8_t device;
+    uint8_t function;
+};
+
+struct PciRegister {
+    uint8_t offset;
+    BitTest test;
+};
+
+struct MemoryCondition {
+    uint32_t address;
+    BitTest test;
+};
+
+// Here and below, the items between braces are evaluated from left to right.
+BitTest ParseBitTestFields(Fields& fields)
+{
+    return {ParseHexField(fields, kDwordField), ParseHexField(fields, kDwordField)};
+}
+
 // The length of the mask gives the width of the read.
-bool CheckIoCondition(Fields& fields)
+IoCondition ParseIoConditionFields(Fields& fields)
 {
     const auto port = static_cast<uint16_t>(ParseHexField(fields, kWordField));
     const std::string_view mask = GetNextToken(fields);
-    const uint32_t expected = ParseHexField(fields, kDwordField);
-    const bool hasWidth =
-        mask.size() == kByteField || mask.size() == kWordField || mask.size() == kDwordField;
-    return fields.valid && hasWidth &&
-           (ReadIoValue(port, static_cast<uint8_t>(mask.size() / 2)) & HexStrToUint(mask)) ==
-               expected;
+    if (mask.size() != kByteField && mask.size() != kWordField && mask.size() != kDwordField)
+        fields.valid = false;
+    const auto width = static_cast<uint8_t>(mask.size() / kByteField);
+    return {port, width, {HexStrToUint(mask), ParseHexField(fields, kDwordField)}};
+}
+
+PciAddress ParsePciAddressFields(Fields& fields)
+{
+    return {ParseHexByteField(fields), ParseHexByteField(fields), ParseHexByteField(fields)};
+}
+
+PciRegister ParsePciRegisterFields(Fields& fields)
+{
+    return {ParseHexByteField(fields), ParseBitTestFields(fields)};
+}
+
+MemoryCondition ParseMemoryConditionFields(Fields& fields)
+{
+    return {ParseHexField(fields, kDwordField), ParseBitTestFields(fields)};
+}
+
+bool CheckIoCondition(Fields& fields)
+{
+    const auto [port, width, test] = ParseIoConditionFields(fields);
+    return fields.valid && test.Holds(ReadIoValue(port, width));
 }
 
 bool CheckPciCondition(Fields& fields)
 {
-    const uint8_t bus = ParseHexByteField(fields);
-    const uint8_t device = ParseHexByteField(fields);
-    const uint8_t function = ParseHexByteField(fields);
-    const uint8_t offset = ParseHexByteField(fields);
-    const uint32_t mask = ParseHexField(fields, kDwordField);
-    const uint32_t expected = ParseHexField(fields, kDwordField);
-    return fields.valid && (ReadPciValue(bus, device, function, offset) & mask) == expected;
+    const auto [bus, device, function] = ParsePciAddressFields(fields);
+    const auto [offset, test] = ParsePciRegisterFields(fields);
+    return fields.valid && test.Holds(ReadPciValue(bus, device, function, offset));
 }
 
 // The settings are read before the flow looks for the interface, so this rule must do that itself.
@@ -99,11 +149,9 @@ bool CheckOsCondition(Fields& fields)
 
 bool CheckMemoryCondition(Fields& fields)
 {
-    const uint32_t address = ParseHexField(fields, kDwordField);
-    const uint32_t mask = ParseHexField(fields, kDwordField);
-    const uint32_t expected = ParseHexField(fields, kDwordField);
+    const auto [address, test] = ParseMemoryConditionFields(fields);
     const auto value = fields.valid ? ReadPhysicalDword(address) : std::nullopt;
-    return value && (*value & mask) == expected;
+    return value && test.Holds(*value);
 }
 
 bool CheckMpciioItem(std::string_view text)
@@ -134,7 +182,7 @@ constexpr ConditionKind kConditionKinds[] = {
     {"OS", CheckOsCondition}, {"MEMORY", CheckMemoryCondition}, {"MPCIIO", CheckMpciioCondition},
 };
 
-bool EvaluateMultiFdRule(Fields& fields)
+bool CheckCondition(Fields& fields)
 {
     const std::string_view word = GetNextToken(fields);
     return std::ranges::any_of(kConditionKinds, [&](const ConditionKind& kind) {
@@ -142,30 +190,37 @@ bool EvaluateMultiFdRule(Fields& fields)
     });
 }
 
-std::string_view GetMultiFdFileField(Fields& fields)
+using Name = std::optional<std::string>;
+
+Name GetMultiFdFileField(Fields& fields)
 {
-    return GetNextTokenLimited(fields, kNameField);
+    const std::string_view name = GetNextTokenLimited(fields, kNameField);
+    return fields.valid ? Name(name) : std::nullopt;
 }
 
-std::string_view GetMultiFdPlatformIniField(Fields& fields)
+Name GetMultiFdPlatformIniField(Fields& fields)
 {
     GetNextToken(fields); // the image file
     GetNextToken(fields); // reserved
     const std::string_view name = GetNextTokenLimited(fields, kNameField);
-    fields.valid = fields.valid && !name.empty();
-    return name;
+    return fields.valid && !name.empty() ? Name(name) : std::nullopt;
 }
 
-std::optional<std::string> ScanRules(std::span<const std::string> rules,
-                                     std::string_view (*takeName)(Fields&))
+Name EvaluateMultiFdRule(Fields rule)
 {
-    for (const std::string& rule : rules.subspan(1)) {
-        Fields fields{TrimSpaceAndQuote(rule), ','};
-        if (!EvaluateMultiFdRule(fields))
-            continue;
-        const std::string_view name = takeName(fields);
-        if (fields.valid)
-            return std::string(name);
+    return CheckCondition(rule) ? GetMultiFdFileField(rule) : std::nullopt;
+}
+
+Name EvaluateMultiFdRuleForPlatformIni(Fields rule)
+{
+    return CheckCondition(rule) ? GetMultiFdPlatformIniField(rule) : std::nullopt;
+}
+
+Name ScanRules(std::span<const std::string> rules, Name (*evaluate)(Fields))
+{
+    for (size_t number = 1; number < rules.size(); ++number) {
+        if (Name name = evaluate({TrimSpaceAndQuote(rules[number]), ','}))
+            return name;
     }
     return std::nullopt;
 }
@@ -175,11 +230,11 @@ std::optional<std::string> ScanRules(std::span<const std::string> rules,
 std::optional<std::string> ParseIniMultiFd(std::span<const std::string> rules)
 {
     const LogScope log("ParseIniMultiFd");
-    return ScanRules(rules, GetMultiFdFileField);
+    return ScanRules(rules, EvaluateMultiFdRule);
 }
 
 std::optional<std::string> ParseIniMultiFdToGetPlatformIni(std::span<const std::string> rules)
 {
     const LogScope log("ParseIniMultiFdToGetPlatformIni");
-    return ScanRules(rules, GetMultiFdPlatformIniField);
+    return ScanRules(rules, EvaluateMultiFdRuleForPlatformIni);
 }

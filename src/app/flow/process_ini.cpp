@@ -13,16 +13,6 @@
 
 namespace {
 
-// A failure leaves the text as it is.
-bool ReadTextFile(const std::string& path, unsigned flags, std::string& text)
-{
-    HeapBlock file;
-    if (!ReadFileToBuffer(path, file, flags))
-        return false;
-    text = AsText(file.Bytes());
-    return true;
-}
-
 bool ReadBoardSettings()
 {
     const auto& rules = g_IniSettings.MULTI_FD;
@@ -49,19 +39,23 @@ void LoadMessages()
 
 } // namespace
 
-void ReadIniText()
+bool ReadIniText()
 {
     g_szPlatformIniPath = g_szIniFolder + "platform.ini";
     if (IsSinglePackageMode())
-        return;
-    ReadTextFile(g_szPlatformIniPath, READ_REPORT_SUCCESS, g_pbyIniText);
+        return true;
+    if (!ReadSettingsFile(g_szPlatformIniPath, READ_REPORT_SUCCESS, g_pbyIniText))
+        return false;
+    if (HasArguments())
+        return true;
 
     std::string commands;
-    if (HasArguments() || !ReadTextFile(g_szIniFolder + "command.ini", READ_SILENTLY, commands))
-        return;
-    if (!g_pbyIniText.empty() && !g_pbyIniText.ends_with('\n'))
+    if (!ReadSettingsFile(g_szIniFolder + "command.ini", READ_SILENTLY, commands))
+        return false;
+    if (!commands.empty() && !g_pbyIniText.empty() && !g_pbyIniText.ends_with('\n'))
         g_pbyIniText += "\r\n";
     g_pbyIniText += commands;
+    return true;
 }
 
 bool PrepareSecureIniFile(ByteView image)

@@ -41,8 +41,7 @@ StageResult MainFlow1_InitAndFunctionWithoutKOVRA(RunState& run)
         return StopStage(kStage, "Not run in pure DOS");
     }
 
-    g_szProgramPath = ToUpper(MachineProgramPath(run.arguments.front().c_str()));
-    ReplaceChar(g_szProgramPath, '/', '\\');
+    g_szProgramPath = ToDosPath(ToUpper(MachineProgramPath(run.arguments.front().c_str())));
     const std::string exportFolder = CheckExtrfdCommand(run.arguments);
     std::string packageCommand;
     if (!SinglePackageCheckAndGetIni(run.arguments, packageCommand))
@@ -52,7 +51,8 @@ StageResult MainFlow1_InitAndFunctionWithoutKOVRA(RunState& run)
 
     if (!ProcessArgv(run.arguments, packageCommand, run.optionTokens))
         return StopBeforeFlash(kStage, "Get argument fail");
-    ReadIniText();
+    if (!ReadIniText())
+        return StopBeforeFlash(kStage);
     return DoFuncBeforeKovra(g_ArgOptions.bHelp || g_ArgOptions.bApHelp);
 }
 

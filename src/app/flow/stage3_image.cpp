@@ -31,8 +31,9 @@ constexpr const char* kStage = "MainFlow3_CheckBeforeFlash";
 bool SelectImage()
 {
     std::string& path = g_IniSettings.FDFile.FileName;
-    std::optional<std::string> chosen;
-    if (g_IniSettings.MULTI_FD.Flag && !(chosen = ParseIniMultiFd(g_IniSettings.MULTI_FD.FD)))
+    const auto& rules = g_IniSettings.MULTI_FD;
+    const auto chosen = rules.Flag ? ParseIniMultiFd(rules.FD) : std::nullopt;
+    if (rules.Flag && !chosen)
         return Refuse(MESSAGE_MULTI_FD);
     if (IsSinglePackageMode())
         return PrepareSinglePackageImage(chosen.value_or("")) ||
@@ -75,8 +76,10 @@ bool TakeSettingsOfImage(ByteView image, ByteView optionFilter)
 bool IdentifyImage(ByteView optionFilter)
 {
     const auto image = ReadImageFile(g_IniSettings.FDFile.FileName);
-    if (!image)
+    if (!image) {
+        LogLeaveFunction("CheckSecureImage", "Open BIOS fd failed");
         return true;
+    }
     if (CheckSecureImage(*image) && !CheckSecureSections(*image))
         return FailWith(ERROR_BEFORE_FLASH);
     CheckBiosOnlyImage(*image);

@@ -20,8 +20,8 @@ struct MessageEntry {
 std::vector<MessageEntry> g_Messages;
 std::vector<std::string> g_Titles;
 
-std::string ReadIniText(std::string_view ini, std::string_view section, std::string_view key,
-                        std::string_view builtIn)
+std::string ReadMessageText(std::string_view ini, std::string_view section, std::string_view key,
+                            std::string_view builtIn)
 {
     const std::optional<std::string> value = GetPrivateProfileString_KVT(section, key, ini);
     if (!value)
@@ -35,7 +35,7 @@ std::string ReadIniText(std::string_view ini, std::string_view section, std::str
 uint32_t ReadTitleNumber(std::string_view ini, const MessageRecord& record)
 {
     constexpr std::string_view kKey = "Title";
-    const std::string value = ReadIniText(ini, record.key, kKey, "");
+    const std::string value = ReadMessageText(ini, record.key, kKey, "");
     if (value.size() <= kKey.size())
         return record.title;
     const uint32_t number = IniHexStrToUint(std::string_view(value).substr(kKey.size()));
@@ -111,14 +111,14 @@ void LoadMessageIni(std::string_view text)
         const MessageRecord& record = *BuiltInMessage(number);
         const int32_t type = GetPrivateProfileInt_KVT(record.key, "Type", record.type, text);
         g_Messages.push_back({static_cast<MessageType>(type),
-                              ReadIniText(text, record.key, "Message", record.text),
+                              ReadMessageText(text, record.key, "Message", record.text),
                               ReadTitleNumber(text, record)});
     }
 
     g_Titles.clear();
     for (uint32_t number = 0; number < kTitleCount; ++number)
-        g_Titles.push_back(ReadIniText(text, "TitleStringTable", Format("Title%03X", number),
-                                       BuiltInTitle(number)));
+        g_Titles.push_back(ReadMessageText(text, "TitleStringTable", Format("Title%03X", number),
+                                           BuiltInTitle(number)));
 }
 
 void ExpandNewlineEscapes(std::string& text)

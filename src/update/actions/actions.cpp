@@ -39,20 +39,23 @@ bool ListRegionMap(LogScope& log)
            Fail(log, MESSAGE_REGION_MAP_NOT_FOUND, "(DumpExternalRomMap failed)");
 }
 
+bool EndFailedSave(LogScope& log, const char* reason)
+{
+    FlashComplete_KVT(RunEnd::Failed);
+    return log.Fail(reason);
+}
+
 bool SaveRom(LogScope& log)
 {
+    if (GetFlashBlockCount() == 0) {
+        ShowMessage(MESSAGE_CANNOT_GET_FLASH_PART_INFO);
+        return EndFailedSave(log, " (SMI_GetFlashPartInfo failed)");
+    }
     log.Leave(" (Save rom)");
-    if (GetFlashBlockCount() == 0)
-        Fail(log, MESSAGE_CANNOT_GET_FLASH_PART_INFO, " (SMI_GetFlashPartInfo failed)");
-    else if (g_IniSettings.Region.BIOS == 1)
+    if (g_IniSettings.Region.BIOS == 1)
         return SaveBiosRegionToFile(Subject()) ||
                Fail(log, MESSAGE_READ_ROM_FAILED, " (Save bios rom to file failed)");
-    else if (SaveRomToFile(Subject()))
-        return true;
-    else
-        log.Leave(" (Save rom to file failed)");
-    FlashComplete_KVT(RunEnd::Failed);
-    return false;
+    return SaveRomToFile(Subject()) || EndFailedSave(log, " (Save rom to file failed)");
 }
 
 bool UpdateEcOnly(LogScope& log)

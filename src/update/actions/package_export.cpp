@@ -10,6 +10,7 @@
 #include "lib/strings.h"
 #include "lib/text.h"
 #include "machine/machine.h"
+#include "update/image/image_file.h"
 #include "update/image/package.h"
 #include "update/image/package_format.h"
 
@@ -98,7 +99,7 @@ std::string CheckExtrfdCommand(std::span<std::string> arguments)
         const std::string given = std::exchange(arguments[*index + 1], {});
         folder = given.find(':') != std::string::npos ? given : folder + given;
     }
-    ReplaceChar(folder, '/', '\\');
+    folder = ToDosPath(folder);
     if (folder.ends_with('\\'))
         folder.pop_back();
     return folder;
@@ -117,8 +118,10 @@ bool FuncCommand_extrfd(const std::string& folder)
     LogScope log("FuncCommand_extrfd");
     if (!IsSinglePackageMode())
         return Refuse(MESSAGE_INVALID_PACKAGE);
-    if (!MachineMakeDirectory(folder.c_str()))
-        return FailExport(log, "mkdir failed");
+    if (!MachineMakeDirectory(folder.c_str())) {
+        FailExport(log, "mkdir failed");
+        return log.Fail("mkdir fail");
+    }
     HeapBlock package;
     std::vector<PackedImage> images;
     if (!ReadPackage(package, log) || !ListImages(package.Bytes(), images, log))
@@ -148,20 +151,10 @@ bool ExportSinglePkg1stPackedBiosFd()
 bool SaveHdrFile()
 {
     LogScope log("SaveHdrFile");
-    HeapBlock package;
-    if (!ReadFileReportErrors(g_szProgramPath, package))
-        return log.Fail("File open failed");
-    const TagSearch record = FindRomPackSig(package.Bytes());
-    const auto image = record ? PackagePayload(package.Bytes(), record->offset) : std::nullopt;
-    if (!image) {
-        ShowMessage(MESSAGE_INVALID_PACKAGE);
-        return log.Fail("ROM signature not found");
-    }
-
     // A dot in the name of a folder starts no extension.
     const size_t dot = g_szProgramPath.find_last_of(".\\");
     const bool hasExtension = dot != std::string::npos && dot != 0 && g_szProgramPath[dot] == '.';
     const std::string path =
         (hasExtension ? g_szProgramPath.substr(0, dot) : g_szProgramPath) + ".hdr";
-    return SaveFile(path, *image) || log.Fail("File save failed");
+    return SaveFile(path, StoredImage()) || log.Fail("File save failed");
 }

@@ -15,5 +15,5 @@ bool FuncCommand_extrfd(const std::string& folder);
 // Only reads the package, with the failure texts of -extrfd.
 bool ExportSinglePkg1stPackedBiosFd();
 
-// Writes image 0, as it is stored, beside the program.
+// Writes the selected image, as it is stored, beside the program.
 bool SaveHdrFile();

@@ -12,6 +12,9 @@
 
 namespace {
 
+// DOS editors may end a text file with this character.
+constexpr char kEndOfText = '\x1A';
+
 bool CheckName(std::string_view name)
 {
     if (name.empty())
@@ -102,7 +105,7 @@ bool EraseVariablesFromFile(const std::string& path)
         ShowPathMessage(MESSAGE_OPEN_FILE_FAILED, path);
         return false;
     }
-    const std::string text = ReadText(list.Bytes(), 0);
+    const std::string text = ReadText(list.Bytes(), 0, AsText(list.Bytes()).find(kEndOfText));
     for (const std::string_view line : SplitTokens(text, "\r\n"))
         EraseListedVariable(line);
     return true;

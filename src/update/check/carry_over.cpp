@@ -22,10 +22,10 @@ bool IsUpdateBlockMode()
     return g_IniSettings.UpdateBlock.PatchFv == 1 && !g_ArgOptions.bProtectRegionFlash;
 }
 
-// The old place must have been read, and the new one must lie in the part and be nobody else's.
+// Both places must lie in the part and be unlocked, and the new one must be nobody else's.
 bool CanCarry(const CarryOver& move, RangeSet& taken)
 {
-    if (!CurrentRomHolds(move.from) || !Contains(WholePart(), move.to) || Touches(taken, move.to))
+    if (!CurrentRomHolds(move.from) || !CurrentRomHolds(move.to) || Touches(taken, move.to))
         return false;
     AddRange(taken, move.to);
     return true;
@@ -36,10 +36,15 @@ bool CanCarryPrivateRegions()
     const auto inPart = [](const RegionMapEntry& region) {
         return Contains(WholePart(), RangeAt(region.address, region.size));
     };
+    const std::vector<CarryOver> moves = PrivateRegionMoves();
     RangeSet taken;
+    for (const CarryOver& move : moves) {
+        if (move.from == move.to)
+            AddRange(taken, move.to);
+    }
     return std::ranges::all_of(*g_pNewPrivateRegions, inPart) &&
-           std::ranges::all_of(PrivateRegionMoves(), [&](const CarryOver& move) {
-               return move.from == move.to || CanCarry(move, taken);
+           std::ranges::all_of(moves, [&](const CarryOver& move) {
+               return move.from == move.to ? CurrentRomHolds(move.from) : CanCarry(move, taken);
            });
 }
 
@@ -96,8 +101,10 @@ bool RegionMove(const std::vector<RegionMoveDescriptor>& moves)
 {
     if (!ReadCurrentRomImage())
         return false;
-    // All places are found first: a copy could bring another area's tag along.
     RangeSet taken;
+    for (const CarryOver& move : PrivateRegionMoves())
+        AddRange(taken, move.to);
+    // All places are found first: a copy could bring another area's tag along.
     for (const RegionMoveDescriptor& descriptor : moves) {
         const auto move = FindNewPlace(descriptor);
         if (!move || !CanCarry(*move, taken))

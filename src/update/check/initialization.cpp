@@ -26,10 +26,10 @@ constexpr uint32_t kMaxOemText = 31;
 constexpr uint32_t kMaxRefusalText = 1024;
 
 // Tells the firmware that its flash sequence ends here.
-bool EndSequence()
+std::nullopt_t EndSequence()
 {
     FlashComplete_KVT(RunEnd::Failed);
-    return false;
+    return std::nullopt;
 }
 
 bool CheckConditions()
@@ -123,10 +123,13 @@ std::optional<FlashSetup> Initialization()
     LogScope log("Initialization");
     Print("                        Initializing\n");
     FlashSetup setup;
-    const bool ready = ((CheckConditions() && AskPlatform(setup)) || EndSequence()) &&
-                       CheckSecureImageAllowed(log) && CheckSecureBootStorage(log) &&
-                       ((AskFlashLayout(setup.areas) && FindPrivateRegionMoves()) || EndSequence());
-    return ready ? std::optional(setup) : std::nullopt;
+    if (!CheckConditions() || !AskPlatform(setup))
+        return EndSequence();
+    if (!CheckSecureImageAllowed(log) || !CheckSecureBootStorage(log))
+        return std::nullopt;
+    if (!AskFlashLayout(setup.areas) || !FindPrivateRegionMoves())
+        return EndSequence();
+    return setup;
 }
 
 bool GetSecureDataMap()

@@ -21,6 +21,7 @@
 #include "update/flash/write_plan.h"
 #include "update/image/companion_images.h"
 #include "update/image/image_file.h"
+#include "update/image/image_flags.h"
 
 #include <algorithm>
 
@@ -87,9 +88,11 @@ bool RegionsMatch(const ExternalRomMap& map)
 bool CheckRegionLayout(ByteView bios, RomMapSummary& platform, LogScope& log)
 {
     const auto map = SMI_GetExternalRomMap(bios);
+    if (!map && !IsAnyRegionSelected())
+        return true;
     if (!map) {
-        return !IsAnyRegionSelected() || Refuse(MESSAGE_GET_REGION_MAP_FAILED) ||
-               log.Fail("Get external rom map failed.");
+        ShowMessage(MESSAGE_GET_REGION_MAP_FAILED);
+        return log.Fail("Get external rom map failed.");
     }
     platform = map->platform;
     const bool hasDescriptor =
@@ -132,9 +135,21 @@ bool PlaceRegionImage(ByteView bios, const RomMapSummary& platform)
     return true;
 }
 
+// A plain image becomes the new image as it is, which halves the memory that an update needs.
+// Where a later step may want the file itself, it is copied.
+void FillNewImage(ByteView bios)
+{
+    const bool fileWanted =
+        IsSecureUpdateReady() || IsOemSecurePlatform() || IsEcImageInSecureImage();
+    if (bios.size() == g_pbyImageFile.Size() && !fileWanted)
+        g_pbyNewImage = TakeImageFile();
+    else
+        WriteBytes(NewImageAt(WholePart()), 0, bios);
+}
+
 bool PlaceWholeImage(ByteView bios, const RomMapSummary& platform)
 {
-    WriteBytes(NewImageAt(WholePart()), 0, bios);
+    FillNewImage(bios);
     g_LoadedImage.provided = SetOf(WholePart());
     if (!IsAnyRegionSelected()) {
         g_LoadedImage.selected = g_LoadedImage.provided;

@@ -8,7 +8,7 @@
 
 inline constexpr uint32_t kDefaultImageBufferSize = 20 * kMegabyte;
 
-// The size of each of the three buffers below.
+// The size that each of the three buffers below is allocated with. None is smaller than the part.
 extern uint32_t g_dwMaxImageSize;
 // Both are addressed by flash address minus the ROM base.
 extern HeapBlock g_pbyNewImage;

@@ -49,11 +49,16 @@ ByteView StoredImage()
     return IsSinglePackageMode() ? g_pbyPackageImage.Bytes() : g_pbyImageFile.Bytes();
 }
 
+HeapBlock TakeImageFile()
+{
+    g_LoadedPath.reset();
+    return std::move(g_pbyImageFile);
+}
+
 void FreeImageFile()
 {
     g_NewBiosData = {};
-    g_pbyImageFile.Free();
-    g_LoadedPath.reset();
+    TakeImageFile().Free();
 }
 
 std::optional<ByteView> GetBiosImage(ByteView image)

@@ -12,6 +12,8 @@ extern HeapBlock g_pbyImageFile;
 std::optional<ByteView> ReadImageFile(const std::string& path);
 // The image that ReadImageFile gave, with the HDR header that a package strips from it.
 ByteView StoredImage();
+// Gives up the buffer. Views of it stay valid for as long as its new owner keeps it.
+HeapBlock TakeImageFile();
 void FreeImageFile();
 
 struct BiosData {

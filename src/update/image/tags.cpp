@@ -3,7 +3,6 @@
 
 #include "lib/text.h"
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -35,8 +34,6 @@ private:
     size_t length_;
 };
 
-constexpr uint32_t kBackwardWindow = 64 * kKilobyte;
-
 TagSearch FindFirst(ByteView data, HiddenTag tag)
 {
     return SearchDataForward(data, AsBytes(tag.Text()));
@@ -47,12 +44,34 @@ TagSearch FindLast(ByteView data, HiddenTag tag)
     return SearchDataBackward(data, AsBytes(tag.Text()));
 }
 
-TagSearch SearchFrom(ByteView data, ByteView pattern, uint32_t start)
+// The searches go through the data in windows of this many positions.
+constexpr uint32_t kWindow = 256;
+
+// An update makes about ten passes over its image, and nearly every window fails this test of the
+// pattern's two ends. It has no early exit, so that the compiler can test many positions at once.
+bool MayStartIn(ByteView data, uint32_t start, ByteView pattern)
 {
-    const size_t found = AsText(data).find(AsText(pattern), start);
+    if (!Holds(data, start, kWindow + pattern.size()))
+        return true;
+    const uint8_t* const firsts = &data[start];
+    const uint8_t* const lasts = firsts + pattern.size() - 1;
+    const uint8_t first = pattern.front();
+    const uint8_t last = pattern.back();
+    uint8_t hits = 0;
+    for (size_t i = 0; i < kWindow; ++i)
+        hits |= static_cast<uint8_t>(firsts[i] == first) & static_cast<uint8_t>(lasts[i] == last);
+    return hits != 0;
+}
+
+TagSearch SearchWindow(ByteView data, uint32_t start, ByteView pattern, bool backward)
+{
+    if (!MayStartIn(data, start, pattern))
+        return std::nullopt;
+    const std::string_view window = AsText(Clip(data, start, kWindow + pattern.size() - 1));
+    const size_t found = backward ? window.rfind(AsText(pattern)) : window.find(AsText(pattern));
     if (found == std::string_view::npos)
         return std::nullopt;
-    const auto offset = static_cast<uint32_t>(found);
+    const uint32_t offset = start + static_cast<uint32_t>(found);
     return TagMatch{offset, offset + SizeOf(pattern)};
 }
 
@@ -60,27 +79,23 @@ TagSearch SearchFrom(ByteView data, ByteView pattern, uint32_t start)
 
 TagSearch SearchDataForward(ByteView data, ByteView pattern)
 {
-    return SearchFrom(data, pattern, 0);
+    return SearchData(data, pattern, false);
 }
 
-// The runtime library searches forward many times faster than backward, so this goes through
-// windows from the end and searches each of them forward.
 TagSearch SearchDataBackward(ByteView data, ByteView pattern)
 {
-    TagSearch last;
-    for (uint32_t start = SizeOf(data); start > 0 && !last;) {
-        const ByteView head = Clip(data, 0, uint64_t{start} + pattern.size() - 1);
-        start -= std::min(start, kBackwardWindow);
-        for (TagSearch match = SearchFrom(head, pattern, start); match;
-             match = SearchFrom(head, pattern, match->offset + 1))
-            last = match;
-    }
-    return last;
+    return SearchData(data, pattern, true);
 }
 
 TagSearch SearchData(ByteView data, ByteView pattern, bool backward)
 {
-    return backward ? SearchDataBackward(data, pattern) : SearchDataForward(data, pattern);
+    const uint32_t windows = pattern.empty() ? 0 : SizeOf(data) / kWindow + 1;
+    for (uint32_t n = 0; n < windows; ++n) {
+        const uint32_t start = (backward ? windows - 1 - n : n) * kWindow;
+        if (const TagSearch match = SearchWindow(data, start, pattern, backward))
+            return match;
+    }
+    return std::nullopt;
 }
 
 TagSearch FindBvdtSig(ByteView data)

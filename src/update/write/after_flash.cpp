@@ -62,5 +62,9 @@ bool FlashCalpellaME()
             return false;
     }
     Print("\n                        Special data flash complete.\n");
-    return SMI_WriteSpecialAreaBlock(kSpecialAreaEndIndex, ByteVector(lastSize), flagLast);
+
+    // The largest image has a block of the end call's index, which zeros must not replace.
+    ByteVector end(lastSize);
+    WriteBytes(end, 0, Clip(image, kSpecialAreaEndIndex * kTransferBlockSize, lastSize));
+    return SMI_WriteSpecialAreaBlock(kSpecialAreaEndIndex, end, flagLast);
 }

@@ -67,6 +67,9 @@ bool WriteBlock(const FlashBlockEntry& block)
 
 bool ReProcessBlock()
 {
+    // A map that protects the whole part leaves no update to report.
+    if (RangesToWrite().empty() && Covers(RequestedRanges(), WholePart()))
+        return Refuse(MESSAGE_AREA_CANNOT_UPDATE);
     if (PlanLosesCarriedData())
         return Refuse(MESSAGE_REGION_MOVE_FAILED);
     return std::ranges::all_of(g_FlashBlockTable, MergeKeptBytes);

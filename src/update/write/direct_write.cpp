@@ -34,14 +34,16 @@ FlashRange ProvidedBlocks()
 }
 
 // A signed image cannot be amended. It will do only if every block to be written, with the bytes
-// that are kept or carried over in it, is just as the file has it.
+// that are kept or carried over in it, is just as the firmware will find it in the file. An EC
+// image in front of the BIOS would shift every block.
 bool SignedImageFitsPlan(uint32_t imageAddress)
 {
-    return std::ranges::all_of(g_FlashBlockTable, [&](const FlashBlockEntry& block) {
-        const ByteView signedBlock =
-            Clip(g_NewBiosData.bytes, uint64_t{block.address} - imageAddress, block.size);
-        return block.reserved || SameBytes(signedBlock, NewImageAt(RangeOf(block)));
-    });
+    const auto payload = LocateBiosData(g_pbyImageFile.Bytes());
+    return payload && std::ranges::all_of(g_FlashBlockTable, [&](const FlashBlockEntry& block) {
+               const ByteView signedBlock =
+                   Clip(payload->bytes, uint64_t{block.address} - imageAddress, block.size);
+               return block.reserved || SameBytes(signedBlock, NewImageAt(RangeOf(block)));
+           });
 }
 
 // Gives the status. A firmware that is still busy in the end has failed to write the block.

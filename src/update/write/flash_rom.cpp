@@ -101,7 +101,9 @@ bool WriteByPfatOrBlocks()
              pfat.has_value(), pfat && pfat->checksumValid, supported, size);
     if (!CheckPfatChecksum())
         return false;
-    return pfat && supported ? RunPfatFlash(*pfat) : CompleteBlocks() && UpdateRomBlocks();
+    if (!pfat || !supported)
+        return CompleteBlocks() && UpdateRomBlocks();
+    return CheckWholeImageWanted() && RunPfatFlash(*pfat);
 }
 
 bool WriteByOemSecureFlash(LogScope& log)

@@ -22,12 +22,6 @@ namespace {
 
 constexpr uint32_t kCompletePauseMs = 2000;
 
-// The firmware flashes all that the image holds, which is more than -PBI: or -E: asked for.
-bool IsWholeImageWanted()
-{
-    return g_LoadedImage.mode == LoadMode::Image || RefuseBeforeFlash(MESSAGE_AREA_CANNOT_UPDATE);
-}
-
 CompleteAction ActionOfCode(uint32_t code)
 {
     const auto& overriding = g_IniSettings.FlashSecureBiosOverride;
@@ -86,10 +80,17 @@ bool FlashOemSecureImage(LogScope& log)
 
 } // namespace
 
+bool CheckWholeImageWanted()
+{
+    const bool whole =
+        g_LoadedImage.mode == LoadMode::Image && RequestedRanges() == g_LoadedImage.provided;
+    return whole || RefuseBeforeFlash(MESSAGE_AREA_CANNOT_UPDATE);
+}
+
 bool RunSecureCapsuleFlash()
 {
     LogScope log("RunSecureCapsuleFlash");
-    if (!IsWholeImageWanted())
+    if (!CheckWholeImageWanted())
         return false;
     const auto code = SMI_SecureCapsuleFlash(g_pbyImageFile.Bytes());
     if (!code) {
@@ -104,7 +105,7 @@ OemSecureOutcome RunOemSecureFlash()
 {
     LogScope log("RunOemSecureFlash");
     OemSecureOutcome outcome = OemSecureOutcome::Failed;
-    if (CheckOemSecureImage(outcome, log) && IsWholeImageWanted() && FlashOemSecureImage(log))
+    if (CheckOemSecureImage(outcome, log) && CheckWholeImageWanted() && FlashOemSecureImage(log))
         outcome = OemSecureOutcome::Flashed;
     return outcome;
 }

@@ -5,6 +5,9 @@
 
 enum class OemSecureOutcome { Flashed, Failed, WriteOrdinarily };
 
+// The firmware writes all that a signed image holds, so a run that asks for less is refused.
+bool CheckWholeImageWanted();
+
 bool RunSecureCapsuleFlash();
 OemSecureOutcome RunOemSecureFlash();
 // Ends the firmware's flash sequence with the action of its after-flash code, or of the override.

@@ -1,0 +1,153 @@
+// Calls the parts of the DOS layer that the tool's flow does not reach, and prints the results.
+#include "dos/host/host.h"
+
+#include <cinttypes>
+
+namespace {
+
+void Processor()
+{
+    std::printf("%" PRIX64 "\n", MachineReadMsr(0x1B));
+    MachineWriteMsr(0xC0000080, 0x0123456789ABCDEF);
+    std::printf("%" PRIX64 "\n", sim::CurrentPc().board.msrs[0xC0000080]);
+
+    CpuRegisters maker{};
+    MachineCpuId(maker);
+    const uint32_t name[] = {maker.ebx, maker.edx, maker.ecx, 0};
+    CpuRegisters topology{.eax = 0x0B, .ecx = 1}; // gives the sub-leaf back in CL
+    MachineCpuId(topology);
+    std::printf("%s %X\n", reinterpret_cast<const char*>(name), topology.ecx & 0xFF);
+}
+
+void Ports()
+{
+    std::printf("%X %X %X\n", MachineIn8(0x300), MachineIn16(0x300), MachineIn32(0x300));
+    sim::CurrentPc().onPortAccess = [](const sim::PortAccess& access) {
+        std::printf("%X:%d:%X\n", access.port, access.width, access.value);
+    };
+    MachineOut8(0x310, 0x81);
+    MachineOut16(0x311, 0x8283);
+    MachineOut32(0x312, 0x84858687);
+}
+
+// Through a mapping and back, with the bytes on either side left alone.
+bool RoundTrip(uint32_t address, uint32_t size)
+{
+    const std::optional<uint32_t> linear = MachineMapPhysical(address, size);
+    const auto selector = linear ? MachineAllocDescriptor(*linear, size) : std::nullopt;
+    if (!selector)
+        return false;
+    sim::Bytes expected(size + 2, 0xFF);
+    const sim::Buffer pattern = std::span(expected).subspan(1, size);
+    std::ranges::generate(pattern, [count = 0]() mutable { return ++count % 251; });
+    sim::Bytes readBack(size + 2, 0xFF);
+    MachineFarWrite(*selector, 0, pattern);
+    MachineFarRead(*selector, 0, std::span(readBack).subspan(1, size));
+    MachineFreeDescriptor(*selector);
+    MachineUnmapPhysical(*linear);
+
+    sim::Bytes physical(size + 2);
+    sim::CurrentPc().memory.Read(address - 1, physical);
+    return readBack == expected && physical == expected;
+}
+
+void Memory()
+{
+    uint32_t address = 0x10000FFF;
+    for (const uint32_t size : {1, 2, 3, 4, 7, 0x100000, 0x100001, 0x234567}) {
+        std::printf("%d", RoundTrip(address, size));
+        address += 0x1000000;
+    }
+    std::printf(" %d%d%d\n", MachineMapPhysical(0x200001, 0).has_value(),
+                MachineMapPhysical(0xFFFFFFFF, 2).has_value(),
+                MachineAllocDescriptor(0x200000, 0).has_value());
+}
+
+void NoDescriptors()
+{
+    for (const uint16_t function : {0x0000, 0x0007, 0x0008}) {
+        host::g_quirks.refusedDpmiFunction = function;
+        uint8_t byte = 0;
+        MachineReadConventional(0x500, {&byte, 1});
+        std::printf("%X %d\n", byte, MachineAllocConventional(1).has_value());
+    }
+    host::g_quirks.refusedDpmiFunction.reset();
+    MachineFreeConventional(MachineAllocConventional(1).value().selector);
+}
+
+void Keys()
+{
+    for (int i = 0; i < 2; ++i)
+        std::printf("<%X>", MachineReadKey());
+    for (const bool echo : {false, true, false})
+        std::printf("[%s]", MachineReadLine(echo).value_or("ended").c_str());
+    std::printf("<%X>", MachineReadKey());
+}
+
+void Keyboard()
+{
+    host::g_quirks.inputIsKeyboard = true;
+    Keys();
+}
+
+void Screen()
+{
+    const auto print = [](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    };
+    sim::CurrentPc().screen = sim::Screen(print, true);
+    MachineClearScreen();
+    MachineShowCursor(false);
+    MachinePaintRows(0x4F, 2);
+    MachineWriteText("a\tb\xFF\n");
+    MachineWriteColoredText("", 0x01);
+    MachineWriteColoredText("c", 0x01);
+    MachineSetCursor({3, 17});
+    MachineShowCursor(true);
+    std::printf("%d,%d", MachineGetCursor().row, MachineGetCursor().column);
+}
+
+// The second wait begins a millisecond before a step of the DOS clock; the third passes a minute.
+void Waits()
+{
+    const sim::Clock& clock = sim::CurrentPc().clock;
+    for (const uint32_t microseconds : {58'023'000, 10'000, 3'000'000}) {
+        const uint64_t start = clock.Milliseconds();
+        MachineDelay(microseconds);
+        std::printf("%" PRIu64 " ", clock.Milliseconds() - start);
+        host::g_quirks.noBiosWait = true;
+    }
+    std::printf("%ld", static_cast<long>(MachineTime()));
+}
+
+void Files()
+{
+    for (const char* folder : {"New", "NEW", "ONE.TXT", "NONE\\SUB"})
+        std::printf("%d", MachineMakeDirectory(folder));
+    for (const char* name : {"TWO.TXT", "C:\\WORK\\NEW\\MOVED.TXT"})
+        std::printf(" %d", MachineRenameFile("ONE.TXT", name));
+    std::printf(" %d", MachineRemoveFile("..\\GONE.TXT"));
+    std::printf("%d", MachinePathExists("..\\GONE.TXT"));
+    std::printf(" %s\n", MachineCurrentDirectory().value_or("?").c_str());
+    MachinePause();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    constexpr std::pair<std::string_view, void (*)()> kSteps[] = {
+        {"processor", Processor}, {"ports", Ports},
+        {"memory", Memory},       {"no-descriptors", NoDescriptors},
+        {"redirected", Keys},     {"keyboard", Keyboard},
+        {"screen", Screen},       {"waits", Waits},
+        {"files", Files},
+    };
+    for (const auto& [name, run] : kSteps) {
+        if (argc == 2 && name == argv[1]) {
+            run();
+            return 0;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,93 @@
+// The parts of the DOS layer that the tool's flow does not reach. The steps are in host/probe.cpp.
+#include "dos/emulator.h"
+#include "sim/screen.h"
+
+#include <iterator>
+#include <sstream>
+
+using namespace support;
+using namespace std::string_literals;
+using namespace testing;
+
+namespace {
+
+std::string Probe(const Board& board, const std::string& step, const RunOptions& options = {})
+{
+    const RunResult run = board.Run({step}, Emulated("dos_probe", options));
+    EXPECT_EQ(run.status, 0) << run;
+    EXPECT_EQ(run.err, "");
+    return run.out;
+}
+
+TEST(DosLayer, ReachesMsrsAndCpuId)
+{
+    EXPECT_EQ(Probe(Board("msr = 0x1B, 0xFEE00900, 0x12"), "processor"),
+              "12FEE00900\n123456789ABCDEF\nSampleMaker1 1\n");
+}
+
+TEST(DosLayer, ReachesPortsInEachWidth)
+{
+    const Board board("io = 0x300, 0x91\nio = 0x301, 0x92\nio = 0x302, 0x93\nio = 0x303, 0x94");
+    EXPECT_EQ(Probe(board, "ports"), "91 9291 94939291\n310:1:81\n311:2:8283\n312:4:84858687\n");
+}
+
+TEST(DosLayer, CopiesUnalignedRangesOfAnySizeAndRefusesImpossibleOnes)
+{
+    EXPECT_EQ(Probe(Board(), "memory"), "11111111 000\n");
+}
+
+TEST(DosLayer, GivesNoConventionalBlockThatItCannotReach)
+{
+    EXPECT_EQ(Probe(Board(), "no-descriptors"), "FF 0\nFF 0\nFF 0\n");
+}
+
+TEST(DosLayer, ReadsRedirectedInputToItsEnd)
+{
+    EXPECT_EQ(Probe(Board(), "redirected", {.input = "\0yone\r\ntwo"s}),
+              "<0><79>[one][two][ended]<1B>");
+}
+
+TEST(DosLayer, EditsTypedLinesAndDropsScanCodes)
+{
+    const std::string f9 = "\0C"s;
+    const std::string typed = f9 + "n" + "\bsex\bc" + f9 + "ret\r" + "ax\bb\r" + "no\x03" + "y";
+    EXPECT_EQ(Probe(Board(), "keyboard", {.input = typed}),
+              "<0><6E>[secret]ax\b \bb\n[ab][ended]<79>");
+}
+
+TEST(DosLayer, PaintsAndMovesTheCursor)
+{
+    std::string expected;
+    sim::Screen terminal([&](std::string_view text) { expected += text; }, true);
+    terminal.Clear();
+    terminal.SetCursor({0, 0});
+    terminal.ShowCursor(false);
+    terminal.PaintRows(0x4F, 2);
+    for (const char character : "a       b \n"s)
+        terminal.Write({&character, 1});
+    terminal.Write("c", 0x01);
+    terminal.SetCursor({3, 17});
+    terminal.ShowCursor(true);
+    EXPECT_EQ(Probe(Board(), "screen"), expected + "3,17");
+}
+
+TEST(DosLayer, WaitsLongEnoughWithOrWithoutTheBios)
+{
+    std::istringstream numbers(Probe(Board("time = 1000"), "waits"));
+    const std::vector<int> virtualMs{std::istream_iterator<int>(numbers), {}};
+    EXPECT_THAT(virtualMs,
+                ElementsAre(58023, AllOf(Ge(10), Lt(150)), AllOf(Ge(3000), Lt(3150)), 1000 + 61));
+}
+
+TEST(DosLayer, HandlesFilesAndFolders)
+{
+    const Board board;
+    for (const char* name : {"work/one.txt", "work/two.txt", "gone.txt"})
+        board.disk.WriteText(name, name);
+    EXPECT_EQ(Probe(board, "files", {.folder = board.disk.Path("work")}),
+              "1100 0 1 10 C:\\work\nPress any key to continue . . .\n");
+    EXPECT_THAT(board.disk.Files(), ElementsAre("work/New/MOVED.TXT", "work/two.txt"));
+    EXPECT_EQ(board.disk.ReadText("work/two.txt"), "work/two.txt");
+}
+
+} // namespace

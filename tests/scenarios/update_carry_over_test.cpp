@@ -1,0 +1,212 @@
+// Data that an update takes along: private regions, areas that follow a tag, and SMBIOS records.
+#include "scenarios/update_board.h"
+
+namespace support {
+namespace {
+
+constexpr const char* kMoveFailed = "Region move failed";
+
+Bytes RomWithRegions(const char* version, const std::vector<Span>& regions)
+{
+    RomSpec spec{.version = version};
+    for (const Span& region : regions)
+        spec.items.areas.push_back({kMovableAreaType, At(region.offset), region.size});
+    return MakeRom(spec);
+}
+
+class MovingBoard : public UpdateBoard {
+public:
+    MovingBoard(const std::vector<Span>& from, const std::vector<Span>& to, const char* keys = "")
+        : UpdateBoard(keys, RomWithRegions("1.00", from))
+    {
+        image = RomWithRegions("1.01", to);
+        moved = image;
+        for (size_t i = 0; i < from.size(); ++i) {
+            Key("private", {from[i].offset, from[i].size});
+            if (i < to.size() && to[i].offset + uint64_t{from[i].size} <= kPartSize)
+                Patch(moved, to[i].offset, Cut(OldFlash(), from[i].offset, from[i].size));
+        }
+    }
+
+    // The new image with the old contents of each region in its new place.
+    Bytes moved;
+};
+
+struct MoveCase {
+    const char* what;
+    std::vector<Span> from;
+    std::vector<Span> to;
+    const char* keys = "";
+};
+
+TEST(PrivateRegions, GoToTheirNewPlacesAndFreeTheOldOnes)
+{
+    const MoveCase cases[] = {
+        {"far", {{0x1100, 0x300}}, {{0x3F001, 0x300}}},
+        {"overlapping", {{0xFF00, 0x300}}, {{0x10000, 0x300}}},
+        {"grown", {{0x1100, 0x300}}, {{0x1100, 0x400}}},
+        {"swapped", {{0x100, 0x80}, {0x200, 0x80}}, {{0x200, 0x80}, {0x100, 0x80}}},
+        {"one stays", {{0x100, 0x80}, {0x200, 0x80}}, {{0x100, 0x80}, {0x180, 0x80}}},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MovingBoard board(c.from, c.to);
+        board.ExpectUpdated(board.Update({"-PRM"}), board.moved);
+    }
+}
+
+TEST(PrivateRegions, StayWhereTheyAreUnlessAllCanMove)
+{
+    const std::vector<Span> from = {{0x100, 0x80}, {0x200, 0x80}};
+    const std::pair<std::vector<Span>, Arguments> cases[] = {
+        {{{0x400, 0x80}, {0x500, 0x80}}, {}},
+        {{{0x400, 0x80}, {0x500, 0x7F}}, {"-PRM"}},
+        {{{0x400, 0x80}}, {"-PRM"}},
+        {{}, {"-PRM"}},
+    };
+    for (const auto& [to, options] : cases) {
+        MovingBoard board(from, to);
+        const RunResult run = board.Update(options);
+        board.ExpectUpdated(run, With(board.image, board.OldFlash(), from));
+        EXPECT_EQ(run.Says("($KOVRA)"), to.empty());
+    }
+}
+
+TEST(PrivateRegions, AMoveThatWouldLoseDataIsRefused)
+{
+    const std::vector<Span> one = {{0x100, 0x80}};
+    const std::vector<Span> two = {{0x100, 0x80}, {0x200, 0x80}};
+    const MoveCase cases[] = {
+        {"past the end", one, {{0x3FFC0, 0x80}}},
+        {"below the part", one, {{0xFFFFFF00, 0x80}}},
+        {"to one place", two, {{0x400, 0x80}, {0x47F, 0x80}}},
+        {"onto one that stays", two, {{0x1C0, 0x80}, {0x200, 0x80}}},
+        {"into a kept area", one, {{0x400, 0x80}}, "area = 2, 0x470, 0x100"},
+        {"out of a locked block", one, {{0x30000, 0x80}}, "locked = 0, 1"},
+        {"one that stays is locked",
+         {{0x100, 0x80}, {0x10000, 0x80}},
+         {{0x100, 0x80}, {0x10100, 0x80}},
+         "locked = 0, 1"},
+        {"into a locked block", one, {{0x30000, 0x80}}, "locked = 0x30000, 1"},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MovingBoard board(c.from, c.to, c.keys);
+        board.ExpectRefused(board.Update({"-PRM"}), kMoveFailed, kErrorBeforeFlash);
+    }
+
+    MovingBoard unreadable(one, {{0x400, 0x80}}, "fail = 0x14, 0x24, 2, 5");
+    unreadable.ExpectRefused(unreadable.Update({"-PRM"}), "(14h)", kFailed);
+}
+
+TEST(PrivateRegions, AreReadFromMemoryOnlyWhenThatShowsTheWholePart)
+{
+    const std::pair<const char*, size_t> cases[] = {
+        {"region = 1, 0, 0x40000, 1", 0},
+        {"region = 2, 0, 0x10000, 1\nregion = 1, 0x10000, 0x30000, 1", 4},
+        {"", 4},
+    };
+    for (const auto& [keys, reads] : cases) {
+        SCOPED_TRACE(keys);
+        MovingBoard board({{0x100, 0x80}}, {{0x400, 0x80}}, keys);
+        const RunResult run = board.Update({"-PRM", "-DC"});
+        board.ExpectUpdated(run, board.moved);
+        EXPECT_EQ(run.trace.Count(0x14), reads);
+    }
+}
+
+constexpr const char* kTaggedArea = "move = 0x20, 0x1100, 0x200, $OEM";
+
+TEST(TaggedArea, GoesToWhereTheImageHasItsTag)
+{
+    UpdateBoard board(kTaggedArea);
+    board.Keys("area = 2, 0x100, 0x100");
+    Patch(board.image, 0xFF01, TextBytes("$OEM"));
+    const Bytes moved = Patched(board.image, 0xFF01, Cut(board.OldFlash(), 0x1100, 0x200));
+    board.ExpectUpdated(board.Update({"-RM"}), With(moved, board.OldFlash(), {{0x100, 0x100}}));
+}
+
+TEST(TaggedArea, AMoveThatCannotBeMadeIsRefused)
+{
+    const struct {
+        const char* what;
+        const char* tag;
+        uint32_t offset;
+        const char* keys = "";
+    } cases[] = {
+        {"no tag", "$OEX", 0x8000},
+        {"no room behind the tag", "$OEM", 0x3FE01},
+        {"a failed read", "$OEM", 0x8000, "fail = 0x14, 0x24, 1, 5"},
+        {"an area outside the part", "$OEM", 0x8000, "move = 0x21, 0x3FFF0, 0x20, $BVD"},
+        {"the new place of a private region", "$OEM", 0x300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MovingBoard board({{0x100, 0x80}}, {{0x400, 0x80}}, kTaggedArea);
+        board.Keys(c.keys);
+        Patch(board.image, c.offset, TextBytes(c.tag));
+        const Arguments options = c.offset == 0x300 ? Arguments{"-RM", "-PRM"} : Arguments{"-RM"};
+        board.ExpectRefused(board.Update(options), kMoveFailed, kErrorBeforeFlash);
+    }
+}
+
+constexpr uint32_t kSmbiosTag = 0xFFE0; // the records cross into the next block
+constexpr uint32_t kSmbiosRecords = kSmbiosTag + 4;
+
+const SmbiosRecordSpec kSystem{1, TextBytes("serial number 0815")};
+const SmbiosRecordSpec kUnmarked{2, TextBytes("board"), false};
+const SmbiosRecordSpec kChassis{3, TextBytes("asset tag")};
+const SmbiosRecordSpec kSystemToo{1, TextBytes("uuid")};
+
+Bytes FlashWith(const std::vector<SmbiosRecordSpec>& records)
+{
+    return Patched(MakeRom(), kSmbiosTag, MakeSmbiosArea(records));
+}
+
+TEST(Smbios, TheChosenRecordsGoBackToBackIntoTheNewImage)
+{
+    const struct {
+        const char* option;
+        Bytes place; // what the new image has there
+        std::vector<SmbiosRecordSpec> carried;
+    } cases[] = {
+        {"-RA", TextBytes("$DMI"), {kSystem, kChassis, kSystemToo}},
+        {"-R1", TextBytes("$DMI"), {kSystem, kSystemToo}},
+        {"-R3", Bytes(0x100, 0xFF), {kChassis}},
+        {"-R2", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        UpdateBoard board("", FlashWith({kSystem, kUnmarked, kChassis, kSystemToo}));
+        Patch(board.image, kSmbiosTag, c.place);
+        Bytes records;
+        for (const SmbiosRecordSpec& record : c.carried)
+            Extend(records, MakeSmbiosRecord(record));
+        board.ExpectUpdated(board.Update({c.option}),
+                            Patched(board.image, kSmbiosRecords, records));
+    }
+}
+
+TEST(Smbios, RecordsThatCannotBeCarriedStopTheUpdate)
+{
+    const struct {
+        const char* what;
+        const char* keys;
+        SmbiosRecordSpec record;
+        const char* place;
+        const char* message;
+    } cases[] = {
+        {"a failed read", "fail = 0x14, 0x24, 4, 5", kSystem, "$DMI", "Read ROM failed."},
+        {"too many", "", {1, Bytes(4092)}, "$DMI", "($DMI)"},
+        {"code in their place", "", kSystem, "code", "($DMI)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateBoard board(c.keys, FlashWith({c.record}));
+        Patch(board.image, kSmbiosTag, TextBytes(c.place));
+        board.ExpectRefused(board.Update({"-RA"}), c.message, kErrorBeforeFlash);
+    }
+}
+
+} // namespace
+} // namespace support
