@@ -75,11 +75,13 @@ bool IsPartKnownToBeAllBios()
            region.attribute != 0;
 }
 
-std::optional<WholeRomMap> SMI_GetWholeRomMap()
+std::optional<WholeRomMap> SMI_GetWholeRomMap(int* statusOut)
 {
     const LogScope log("SMI_GetWholeRomMap");
     ByteVector answer(kMaxWholeRomRegions * kWholeRomRegionSize);
     const int status = CallWithRetry(0x1E, [&] { return KovraCall1Eh(answer); });
+    if (statusOut != nullptr)
+        *statusOut = status;
     if (!IsSmiSuccess(status)) {
         LogToFile("PopError1E: edi:%p, al:%X\n", static_cast<void*>(answer.data()), status);
         if (g_ArgOptions.bDumpWholeRomMap)
@@ -100,9 +102,9 @@ std::optional<WholeRomMap> SMI_GetWholeRomMap()
     return map;
 }
 
-std::optional<WholeRomMap> GetUsedWholeRomMap()
+std::optional<WholeRomMap> GetUsedWholeRomMap(int* status)
 {
-    auto map = SMI_GetWholeRomMap();
+    auto map = SMI_GetWholeRomMap(status);
     if (map) {
         const auto unused = [](const WholeRomRegion& r) { return r.start == 0 && r.size == 0; };
         map->erase(std::ranges::find_if(*map, unused), map->end());

@@ -28,7 +28,8 @@ bool IsPartKnownToBeAllBios();
 
 using WholeRomMap = std::vector<WholeRomRegion>;
 
-// With -RMP the map is also listed.
-std::optional<WholeRomMap> SMI_GetWholeRomMap();
+// With -RMP the map is also listed. A caller that must tell "not supported" from a failure asks for
+// the status.
+std::optional<WholeRomMap> SMI_GetWholeRomMap(int* status = nullptr);
 // The same, up to the first record that has neither a start nor a size.
-std::optional<WholeRomMap> GetUsedWholeRomMap();
+std::optional<WholeRomMap> GetUsedWholeRomMap(int* status = nullptr);

@@ -116,17 +116,22 @@ void Direct(Update& update)
     update.arguments.emplace_back("-DF");
 }
 
+// A signed image brings its own settings when the folder has none.
+constexpr const char* kSignedImageSettings = "[UI]\r\nSilent=0\r\n";
+
 void Capsule(Update& update)
 {
     update.board.Keys("enable = capsule");
-    update.otherFiles["received/capsule.bin"] = MakeSecureImage({.bios = update.image});
+    update.otherFiles["received/capsule.bin"] =
+        MakeSecureImage({.bios = update.image, .ini = kSignedImageSettings});
     update.board.disk.Write("NEW.FD", update.otherFiles["received/capsule.bin"]);
 }
 
 void OemSecure(Update& update)
 {
     update.board.Keys("enable = oem-secure");
-    update.board.disk.Write("NEW.FD", MakeSecureImage({.bios = update.image}));
+    update.board.disk.Write("NEW.FD",
+                            MakeSecureImage({.bios = update.image, .ini = kSignedImageSettings}));
 }
 
 // The simulated firmware takes the blocks and leaves the flash alone.

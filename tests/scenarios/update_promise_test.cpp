@@ -326,7 +326,7 @@ public:
         }
         if (c.mode != Mode::UpdateBlock)
             CarryOver();
-        refused = refused || AsksForNothing() || ChosenAreaIsPrivate() || LosesData();
+        refused = refused || AsksForNothing() || ChosenAreaIsPrivate() || LosesData() || KeepsAll();
 
         flash = c.flash;
         for (uint32_t i = 0; i < c.size && !refused; ++i) {
@@ -457,6 +457,12 @@ private:
         const bool tagged = Cut(values_, c_.smbios->offset - 4, 4) == TextBytes("$DMI");
         refused = !tagged && AnyByte(*c_.smbios, [&](uint32_t i) { return values_[i] != 0xFF; });
         Copy({*c_.smbios, *c_.smbios});
+    }
+
+    // Everything asked for is kept: no update can happen, so none may be reported.
+    bool KeepsAll() const
+    {
+        return !AnyByte({0, c_.size}, [&](uint32_t i) { return IsWritten(i); });
     }
 
     bool AsksForNothing() const

@@ -87,7 +87,6 @@ bool CheckSecureBootStorage(LogScope& log)
     const SecureBootSupport support = IsSecureBootSupport_KVT();
     // To go on without an answer could overwrite the platform's keys.
     if (support == SecureBootSupport::Unknown && WouldKeepSecureBootStorage()) {
-        ShowMessage(MESSAGE_READ_VARIABLE_ERROR, " (SetupMode)");
         SetReturnCodeByError(ERROR_BEFORE_FLASH);
         return log.Fail("Secure Boot state unknown");
     }

@@ -2,6 +2,7 @@
 #include "update/check/secure_boot.h"
 
 #include "app/report/log.h"
+#include "app/report/messages.h"
 #include "smi_KVT/frame.h"
 #include "smi_KVT/region_maps.h"
 #include "smi_KVT/variables.h"
@@ -30,17 +31,29 @@ SecureBootSupport IsSecureBootSupport_KVT()
     }
     if (!IsSmiSuccess(status)) {
         ReportKovraFailure(0x00, status);
+        ShowMessage(MESSAGE_READ_VARIABLE_ERROR, " (SetupMode)");
         return SecureBootSupport::Unknown;
     }
-    const bool named = GetProtectRegionInfoForSecureBootFeature();
-    log.Leave(named ? "Support" : "Support, call 1E fail");
-    return named ? SecureBootSupport::Supported : SecureBootSupport::StorageNotNamed;
+    int mapStatus = KOVRA_SUCCESS;
+    if (GetProtectRegionInfoForSecureBootFeature(&mapStatus)) {
+        log.Leave("Support");
+        return SecureBootSupport::Supported;
+    }
+    // Only a firmware without the map may leave the storage unnamed; a map that it failed to give
+    // says nothing about where the keys are.
+    if (mapStatus != KOVRA_FUN_NOT_SUPPORTED) {
+        ReportKovraFailure(0x1E, mapStatus);
+        log.Leave("Support, call 1E failed");
+        return SecureBootSupport::Unknown;
+    }
+    log.Leave("Support, call 1E fail");
+    return SecureBootSupport::StorageNotNamed;
 }
 
-bool GetProtectRegionInfoForSecureBootFeature()
+bool GetProtectRegionInfoForSecureBootFeature(int* status)
 {
     LogScope log("GetProtectRegionInfoForSecureBootFeature");
-    const auto map = GetUsedWholeRomMap();
+    const auto map = GetUsedWholeRomMap(status);
     if (!map)
         return log.Fail("Get whole ROM map from KOVRA failed");
     for (const WholeRomRegion& region : *map) {

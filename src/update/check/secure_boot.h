@@ -5,9 +5,10 @@ enum class SecureBootSupport {
     Absent,
     Supported,
     StorageNotNamed, // supported, but the firmware has no whole-ROM map
-    Unknown,         // the firmware could not be asked; this has been reported
+    Unknown,         // the firmware failed to answer; this has been reported
 };
 
 // Fills the Secure Boot ranges.
 SecureBootSupport IsSecureBootSupport_KVT();
-bool GetProtectRegionInfoForSecureBootFeature();
+// The status of the whole-ROM map call goes to status when it is given.
+bool GetProtectRegionInfoForSecureBootFeature(int* status = nullptr);

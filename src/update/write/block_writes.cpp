@@ -67,8 +67,9 @@ bool WriteBlock(const FlashBlockEntry& block)
 
 bool ReProcessBlock()
 {
-    // A map that protects the whole part leaves no update to report.
-    if (RangesToWrite().empty() && Covers(RequestedRanges(), WholePart()))
+    // When the keep rules cover all that was asked for, no update can happen, and none may be
+    // reported.
+    if (RangesToWrite().empty())
         return Refuse(MESSAGE_AREA_CANNOT_UPDATE);
     if (PlanLosesCarriedData())
         return Refuse(MESSAGE_REGION_MOVE_FAILED);
