@@ -5,6 +5,8 @@
 // its place from a tag, and an edit of an inner layer gets right checksums from the outer ones.
 #include "sample_pc.h"
 
+#include "app/config/return_code.h"
+
 using namespace fuzz;
 
 namespace {
@@ -174,7 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const bool firmwareWrites = sample.pc.board.enabled.contains(sim::Feature::Capsule) ||
                                 sample.pc.board.enabled.contains(sim::Feature::OemSecure);
     Require(status == 0 || !sample.pc.HowItEnded(), "a failed run restarted the machine");
-    Require(status == 0 || firmwareWrites || after == flash, "a refused image changed the flash");
+    // Only a failure in the middle of writing, of the BIOS or of the EC after it, may leave the flash
+    // changed; the settings here configure no exit statuses of their own.
+    const bool failedWhileWriting = status == ERROR_WRITE_ROM || status == ERROR_WRITE_EC;
+    Require(status == 0 || firmwareWrites || failedWhileWriting || after == flash,
+            "a refused image changed the flash");
     Require(firmwareWrites || !task.keepsPrivateRange ||
                 after == WithRangeOf(after, flash, kPrivateRange.offset, kPrivateRange.size),
             "the private range changed");
