@@ -201,6 +201,9 @@ TEST(EcWithBios, FollowsTheSettings)
         Blocks blocks;
     } cases[] = {
         {"EC_BlockSize=48", "", {{0, 48_KB, 0}, {0, 48_KB, 0}, {0, 32_KB, 0}}},
+        // A block size of 0 would send nothing, or never end.
+        {"EC_BlockSize=0", "", {{0, kFull, 0}, {0, kFull, 0}}},
+        {"EC_BlockSize=0\nProgress_Bar=1", "", {{0, kFull, 0}, {1, kFull, 0}}},
         {"Action_20h=1", "", {{0, kFull, 0}, {0, kFull, 1}}},
         {"Action_20h=1\nProgress_Bar=1\n[FlashComplete]\nAction=1",
          "",
