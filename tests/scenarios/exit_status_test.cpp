@@ -100,6 +100,14 @@ TEST_F(ExitStatus, AFailedCompletionCallFailsTheRunUnlessTheFirmwareLacksIt)
         EXPECT_EQ(run.status, status) << run;
         EXPECT_EQ(run.Says("ShutDown/Reboot not support."), answer == 0xEF);
         EXPECT_THAT(pc.Flash(), SameBytes(image));
+
+        // An action has ended the same way.
+        for (const Arguments& action : {Arguments{"-sc"}, {"NEW.FD", "-sb"}, {"OUT.FD", "-g"}}) {
+            SCOPED_TRACE(PrintToString(action));
+            const RunResult done = pc.Run(action);
+            EXPECT_EQ(done.status, status) << done;
+            EXPECT_THAT(done.trace.Values(0x16, "action"), AllOf(Not(IsEmpty()), Each(0)));
+        }
     }
 }
 

@@ -26,11 +26,12 @@ namespace {
 
 constexpr const char* kStage = "MainFlow2_InitAndFunctionWithKOVRA";
 
+// The action is done, but a firmware that refuses to end its sequence has failed the run.
 StageResult EndAfterAction(const char* reason = "")
 {
-    FlashComplete_KVT(RunEnd::ActionDone);
+    const bool ended = FlashComplete_KVT(RunEnd::ActionDone);
     LogLeaveFunction(kStage, reason);
-    return StageResult::Done;
+    return ended ? StageResult::Done : StageResult::Failed;
 }
 
 StageResult OpenInterface(RunState& run)
