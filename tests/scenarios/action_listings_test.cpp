@@ -67,7 +67,8 @@ TEST_F(Listings, TheProtectionMapAndThePrivateRegions)
 
 TEST_F(Listings, TheWholeRomMap)
 {
-    Fails({"-RMP"}, "SMI_GetWholeRomMap Not Support");
+    // Both lines stay readable on a screen.
+    Fails({"-RMP"}, "    SMI_GetWholeRomMap Not Support\r\nError: Platform MAP not found.");
 
     board.Keys("map = 6, 0x10000, 0x8000, 3");
     EXPECT_THAT(

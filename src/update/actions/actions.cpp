@@ -87,8 +87,11 @@ bool ListProtectMap(LogScope& log)
 
 bool ListWholeRomMap(LogScope& log)
 {
-    return SMI_GetWholeRomMap() ||
-           Fail(log, MESSAGE_PLATFORM_MAP_NOT_FOUND, " (Get whole ROM map from KOVRA failed)");
+    if (SMI_GetWholeRomMap())
+        return true;
+    // Its notice ends in a carriage return, and the message would overwrite it.
+    Print("\n");
+    return Fail(log, MESSAGE_PLATFORM_MAP_NOT_FOUND, " (Get whole ROM map from KOVRA failed)");
 }
 
 bool ListTableProtectMap(LogScope& log)
