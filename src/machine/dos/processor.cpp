@@ -1,6 +1,9 @@
 // Ports, the software SMI, model-specific registers and CPUID.
 #include "machine/machine.h"
 
+// In 64-bit code the "A" constraint of the MSR functions names one register, not EDX:EAX.
+static_assert(sizeof(void*) == 4, "This folder is for 32-bit protected mode only.");
+
 // The handler runs inside the output instruction, and reads and writes the call's buffers.
 void MachineSoftwareSmi(CpuRegisters& registers)
 {
