@@ -23,6 +23,20 @@ sim::Keyboard& AwaitedKeyboard()
     return CurrentPc().keyboard;
 }
 
+template <typename Value>
+void InString(uint16_t port, std::span<Value> values)
+{
+    for (Value& value : values)
+        value = static_cast<Value>(CurrentPc().In(port, sizeof(Value)));
+}
+
+template <typename Value>
+void OutString(uint16_t port, std::span<const Value> values)
+{
+    for (const Value value : values)
+        CurrentPc().Out(port, sizeof(Value), value);
+}
+
 } // namespace
 
 void MachineSoftwareSmi(CpuRegisters& registers)
@@ -73,6 +87,36 @@ void MachineOut16(uint16_t port, uint16_t value)
 void MachineOut32(uint16_t port, uint32_t value)
 {
     CurrentPc().Out(port, sizeof value, value);
+}
+
+void MachineInString8(uint16_t port, std::span<uint8_t> values)
+{
+    InString(port, values);
+}
+
+void MachineInString16(uint16_t port, std::span<uint16_t> values)
+{
+    InString(port, values);
+}
+
+void MachineInString32(uint16_t port, std::span<uint32_t> values)
+{
+    InString(port, values);
+}
+
+void MachineOutString8(uint16_t port, std::span<const uint8_t> values)
+{
+    OutString(port, values);
+}
+
+void MachineOutString16(uint16_t port, std::span<const uint16_t> values)
+{
+    OutString(port, values);
+}
+
+void MachineOutString32(uint16_t port, std::span<const uint32_t> values)
+{
+    OutString(port, values);
 }
 
 std::optional<ConventionalBlock> MachineAllocConventional(uint16_t paragraphs)

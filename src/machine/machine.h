@@ -29,6 +29,13 @@ uint32_t MachineIn32(uint16_t port);
 void MachineOut8(uint16_t port, uint8_t value);
 void MachineOut16(uint16_t port, uint16_t value);
 void MachineOut32(uint16_t port, uint32_t value);
+// The string forms: one transfer at the same port for each element, in order.
+void MachineInString8(uint16_t port, std::span<uint8_t> values);
+void MachineInString16(uint16_t port, std::span<uint16_t> values);
+void MachineInString32(uint16_t port, std::span<uint32_t> values);
+void MachineOutString8(uint16_t port, std::span<const uint8_t> values);
+void MachineOutString16(uint16_t port, std::span<const uint16_t> values);
+void MachineOutString32(uint16_t port, std::span<const uint32_t> values);
 
 // Memory below 1 MB
 

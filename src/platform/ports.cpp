@@ -57,38 +57,32 @@ void OutPort32(uint32_t value, uint16_t port)
 
 void InPortString8(uint16_t port, std::span<uint8_t> values)
 {
-    for (uint8_t& value : values)
-        value = InPort8(port);
+    MachineInString8(port, values);
 }
 
 void InPortString16(uint16_t port, std::span<uint16_t> values)
 {
-    for (uint16_t& value : values)
-        value = InPort16(port);
+    MachineInString16(port, values);
 }
 
 void InPortString32(uint16_t port, std::span<uint32_t> values)
 {
-    for (uint32_t& value : values)
-        value = InPort32(port);
+    MachineInString32(port, values);
 }
 
 void OutPortString8(uint16_t port, std::span<const uint8_t> values)
 {
-    for (const uint8_t value : values)
-        OutPort8(value, port);
+    MachineOutString8(port, values);
 }
 
 void OutPortString16(uint16_t port, std::span<const uint16_t> values)
 {
-    for (const uint16_t value : values)
-        OutPort16(value, port);
+    MachineOutString16(port, values);
 }
 
 void OutPortString32(uint16_t port, std::span<const uint32_t> values)
 {
-    for (const uint32_t value : values)
-        OutPort32(value, port);
+    MachineOutString32(port, values);
 }
 
 uint8_t PortRead8(uint16_t port)

@@ -31,6 +31,14 @@ TEST(DosLayer, ReachesPortsInEachWidth)
     EXPECT_EQ(Probe(board, "ports"), "91 9291 94939291\n310:1:81\n311:2:8283\n312:4:84858687\n");
 }
 
+TEST(DosLayer, RepeatsEachStringTransferAtOnePort)
+{
+    const Board board("io = 0x300, 0x91\nio = 0x301, 0x92\nio = 0x302, 0x93\nio = 0x303, 0x94");
+    EXPECT_EQ(Probe(board, "port-strings"),
+              "91 91 0 9291 9291 0 94939291 94939291 0\n"
+              "310:1:81\n310:1:82\n311:2:8384\n311:2:8586\n312:4:8788898A\n312:4:8B8C8D8E\n");
+}
+
 TEST(DosLayer, CopiesUnalignedRangesOfAnySizeAndRefusesImpossibleOnes)
 {
     EXPECT_EQ(Probe(Board(), "memory"), "11111111 000\n");

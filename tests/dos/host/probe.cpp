@@ -30,6 +30,29 @@ void Ports()
     MachineOut32(0x312, 0x84858687);
 }
 
+// Each input fills the elements of its span and not the one behind it, which stays 0.
+void PortStrings()
+{
+    uint8_t bytes[3] = {};
+    uint16_t words[3] = {};
+    uint32_t dwords[3] = {};
+    MachineInString8(0x300, std::span(bytes).first(2));
+    MachineInString16(0x300, std::span(words).first(2));
+    MachineInString32(0x300, std::span(dwords).first(2));
+    std::printf("%X %X %X %X %X %X %X %X %X\n", bytes[0], bytes[1], bytes[2], words[0], words[1],
+                words[2], dwords[0], dwords[1], dwords[2]);
+    sim::CurrentPc().onPortAccess = [](const sim::PortAccess& access) {
+        std::printf("%X:%d:%X\n", access.port, access.width, access.value);
+    };
+    const uint8_t outBytes[] = {0x81, 0x82};
+    const uint16_t outWords[] = {0x8384, 0x8586};
+    const uint32_t outDwords[] = {0x8788898A, 0x8B8C8D8E};
+    MachineOutString8(0x310, outBytes);
+    MachineOutString16(0x311, outWords);
+    MachineOutString32(0x312, outDwords);
+    MachineOutString8(0x313, {});
+}
+
 // Through a mapping and back, with the bytes on either side left alone.
 bool RoundTrip(uint32_t address, uint32_t size)
 {
@@ -137,10 +160,15 @@ void Files()
 int main(int argc, char** argv)
 {
     constexpr std::pair<std::string_view, void (*)()> kSteps[] = {
-        {"processor", Processor}, {"ports", Ports},
-        {"memory", Memory},       {"no-descriptors", NoDescriptors},
-        {"redirected", Keys},     {"keyboard", Keyboard},
-        {"screen", Screen},       {"waits", Waits},
+        {"processor", Processor},
+        {"ports", Ports},
+        {"port-strings", PortStrings},
+        {"memory", Memory},
+        {"no-descriptors", NoDescriptors},
+        {"redirected", Keys},
+        {"keyboard", Keyboard},
+        {"screen", Screen},
+        {"waits", Waits},
         {"files", Files},
     };
     for (const auto& [name, run] : kSteps) {

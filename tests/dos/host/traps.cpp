@@ -2,6 +2,7 @@
 #include "dos/host/host.h"
 
 #include <csignal>
+#include <cstring>
 #include <ucontext.h>
 
 using sim::CurrentPc;
@@ -11,15 +12,21 @@ namespace {
 enum Opcode : uint8_t {
     TWO_BYTES = 0x0F,
     WORD_OPERAND = 0x66,
+    IN_STRING_BYTE = 0x6C,
+    IN_STRING = 0x6D,
+    OUT_STRING_BYTE = 0x6E,
+    OUT_STRING = 0x6F,
     INT = 0xCD,
     IN_BYTE = 0xEC,
     IN = 0xED,
     OUT_BYTE = 0xEE,
     OUT = 0xEF,
+    REPEAT = 0xF3,
 };
 enum SecondOpcode : uint8_t { WRMSR = 0x30, RDMSR = 0x32 };
 
 constexpr greg_t kCarryFlag = 1;
+constexpr greg_t kDirectionFlag = 1 << 10;
 
 bool ServeInterrupt(uint8_t vector, CpuRegisters& registers)
 {
@@ -52,6 +59,21 @@ void AccessPort(bool write, int width, CpuRegisters& registers)
         pc.Out(port, width, registers.eax & mask);
 }
 
+// One element after the other, from ESI or to EDI, ECX times, upward.
+void AccessPortString(bool write, int width, CpuRegisters& registers)
+{
+    uint32_t& at = write ? registers.esi : registers.edi;
+    for (; registers.ecx != 0; --registers.ecx, at += width) {
+        void* element = reinterpret_cast<void*>(uintptr_t{at});
+        CpuRegisters value{.edx = registers.edx};
+        if (write)
+            std::memcpy(&value.eax, element, width);
+        AccessPort(write, width, value);
+        if (!write)
+            std::memcpy(element, &value.eax, width);
+    }
+}
+
 void AccessMsr(bool write, CpuRegisters& registers)
 {
     uint64_t& value = CurrentPc().board.msrs[registers.ecx];
@@ -61,9 +83,33 @@ void AccessMsr(bool write, CpuRegisters& registers)
     registers.edx = static_cast<uint32_t>(value >> 32);
 }
 
+bool IsString(uint8_t opcode)
+{
+    return opcode >= IN_STRING_BYTE && opcode <= OUT_STRING;
+}
+
+// The DOS layer issues the string forms with a repeat prefix only: [66] F3 and the opcode.
+int ExecuteString(const uint8_t* code, CpuRegisters& registers, greg_t flags)
+{
+    const bool words = code[0] == WORD_OPERAND;
+    const uint8_t opcode = code[words ? 2 : 1];
+    const bool bytes = opcode == IN_STRING_BYTE || opcode == OUT_STRING_BYTE;
+    if ((bytes && words) || (flags & kDirectionFlag) != 0)
+        sim::ProtectionFault("bad access by the instruction at", reinterpret_cast<uintptr_t>(code));
+    AccessPortString(opcode == OUT_STRING_BYTE || opcode == OUT_STRING,
+                     bytes   ? 1
+                     : words ? 2
+                             : 4,
+                     registers);
+    return words ? 3 : 2;
+}
+
 // Gives the length of the instruction.
 int Execute(const uint8_t* code, CpuRegisters& registers, greg_t& flags)
 {
+    if ((code[0] == REPEAT && IsString(code[1])) ||
+        (code[0] == WORD_OPERAND && code[1] == REPEAT && IsString(code[2])))
+        return ExecuteString(code, registers, flags);
     if (code[0] == INT) {
         flags = ServeInterrupt(code[1], registers) ? flags & ~kCarryFlag : flags | kCarryFlag;
         return 2;
