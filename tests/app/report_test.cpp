@@ -50,6 +50,7 @@ TEST_F(Messages, FileReplacesTypeTextAndTitle)
 {
     LoadMessageIni("[MESSAGE_KOVRA]\nMessage= \"one\\ntwo\"\n[MESSAGE_]\nType=3\nTitle=Title5\n"
                    "[MESSAGE_SAME_ID]\nTitle=Title100\n[MESSAGE_FACP]\nTitle=T\n"
+                   "[MESSAGE_SMI_CMD]\nTitle=Title\n"
                    "[TitleStringTable]\nTitle001=Fehler\n");
     EXPECT_EQ(Screen([] { ShowMessage(MESSAGE_KOVRA, " (%Xh)", 0x15); }),
               "Fehler: one\r\ntwo  (15h)\n");
@@ -59,6 +60,7 @@ TEST_F(Messages, FileReplacesTypeTextAndTitle)
     }
     EXPECT_EQ(GetMessageTitle(MESSAGE_SAME_ID), "Fehler");
     EXPECT_EQ(GetMessageTitle(MESSAGE_FACP), "Fehler");
+    EXPECT_EQ(GetMessageTitle(MESSAGE_SMI_CMD), "Warning");
 }
 
 TEST_F(Messages, OutsideTextIsNeverAFormat)

@@ -55,7 +55,8 @@ TEST_F(IniReader, TypedValues)
     EXPECT_THAT(types, ElementsAre(1, 4, 12, 1, 4, 12, 1, 4, 12, 1));
 
     EXPECT_THAT(SplitIniFields("a, \"b\" ,c,d,e"), ElementsAre("a", "b", "c", "d,e"));
-    EXPECT_THAT(IniHexTextToBytes("0X1f 2X\tA0"), ElementsAre(0x1F, 0x02, 0xA0));
+    EXPECT_THAT(IniHexTextToBytes("0X1f 2X\tA0 0000000000000ABC"),
+                ElementsAre(0x1F, 0x02, 0xA0, 0xAB));
 }
 
 TEST_F(IniReader, WriterChangesOnlyTheNamedKey)

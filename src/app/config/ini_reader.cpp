@@ -285,9 +285,11 @@ std::vector<std::string> SplitIniFields(std::string_view text)
 
 ByteVector IniHexTextToBytes(std::string_view text)
 {
+    // Of a longer piece only the first 15 characters are read.
+    constexpr size_t kMaxPieceLength = 15;
     ByteVector bytes;
     for (const std::string_view piece : SplitTokens(text, " \r\n\t"))
-        bytes.push_back(static_cast<uint8_t>(IniHexStrToUint(piece)));
+        bytes.push_back(static_cast<uint8_t>(IniHexStrToUint(piece.substr(0, kMaxPieceLength))));
     return bytes;
 }
 

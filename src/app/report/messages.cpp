@@ -31,12 +31,14 @@ std::string ReadMessageText(std::string_view ini, std::string_view section, std:
     return text;
 }
 
-// The value is "Title" and a hexadecimal number. One that names no title counts as absent.
+// The value is "Title" and a hexadecimal number; its first five characters are passed over
+// whatever they are, and no digits at all read as 0. A value too short for that, or one that
+// names no title, counts as absent.
 uint32_t ReadTitleNumber(std::string_view ini, const MessageRecord& record)
 {
     constexpr std::string_view kKey = "Title";
     const std::string value = ReadMessageText(ini, record.key, kKey, "");
-    if (value.size() <= kKey.size())
+    if (value.size() < kKey.size())
         return record.title;
     const uint32_t number = IniHexStrToUint(std::string_view(value).substr(kKey.size()));
     return number < kTitleCount ? number : static_cast<uint32_t>(record.title);
