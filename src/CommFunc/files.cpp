@@ -134,10 +134,10 @@ bool ReadTextFile(const std::string& path, unsigned flags, std::string& text)
 
 bool ReadSettingsFile(const std::string& path, unsigned flags, std::string& text)
 {
-    if (ReadTextFile(path, flags, text))
+    if (ReadTextFile(path, flags, text) || !IsFileExist(path.c_str()))
         return true;
-    File file(path, "rb");
-    if (!file || file.Size() == 0U)
+    // One that is there but cannot be opened, such as a folder, is no missing file.
+    if (File file(path, "rb"); file && file.Size() == 0U)
         return true;
     ShowPathMessage(MESSAGE_READ_FAILED, path);
     return false;

@@ -164,6 +164,19 @@ TEST_F(ExitStatus, ASaveThatFailsOnlyOnCloseFails)
     EXPECT_THAT(run.out, AllOf(HasSubstr("write failed"), Not(HasSubstr("success"))));
 }
 
+// Only a missing settings file may stand for the defaults.
+TEST_F(ExitStatus, SettingsThatCannotBeOpenedStopTheRun)
+{
+    const Board pc;
+    pc.disk.Write("NEW.FD", image);
+    std::filesystem::create_directory(pc.disk.Path("platform.ini"));
+
+    const RunResult run = pc.Run({"NEW.FD"});
+    EXPECT_NE(run.status, 0) << run;
+    EXPECT_THAT(run.out, HasSubstr("Read file failed.  (path=\"platform.ini\")"));
+    EXPECT_TRUE(pc.FlashUnchanged());
+}
+
 TEST_F(ExitStatus, AFileThatCannotBeReadWholeStopsTheRun)
 {
     // The kernel gives its attribute files the size of a page, whatever they hold.
