@@ -161,6 +161,20 @@ TEST_F(AnswersTest, TheGeometryFollowsSizeCodeAndBlockMap)
         EXPECT_EQ(GetFlashBlockCount(), row.blocks);
         EXPECT_EQ(TimesShown("FLASH_TABLE_SIZE out of bound."), row.size == 0 ? 1u : 0u);
     }
+
+    // A part of no size, with an empty map to match it, leaves nothing that could be updated.
+    Boot();
+    Bytes noSize(0x48);
+    noSize[0] = 0xFF;
+    pc().afterSmi = [&](const CpuRegisters& request, CpuRegisters&, sim::Pc& machine) {
+        if (static_cast<uint8_t>(request.eax >> 8) != 0x13)
+            return;
+        machine.memory.Write(request.edi, noSize);
+        machine.memory.Write(request.esi, Bytes(4));
+    };
+    EXPECT_FALSE(SMI_GetFlashPartInfo());
+    EXPECT_EQ(g_dwFlashPartSize, 0u);
+    EXPECT_EQ(GetFlashBlockCount(), 0u);
 }
 
 TEST_F(AnswersTest, RegionsOfOneTypeAddUpAndAreOpenOnlyTogether)

@@ -2,6 +2,7 @@
 #include "smi_KVT/wrapper_test.h"
 
 #include "firmware/discovery.h"
+#include "lib/text.h"
 #include "smi_KVT/completion.h"
 #include "smi_KVT/flash_part.h"
 #include "smi_KVT/frame.h"
@@ -82,6 +83,52 @@ TEST_F(FrameTest, EachWrapperTriesWaitsAndReportsOnce)
         EXPECT_EQ(TimesShown("KOVRA failed.  (" + number + "h)"), row.reports);
         EXPECT_EQ(TimesShown("Internal Error 26\n"), row.reports);
         EXPECT_EQ(TimesShown("QOVL: Erase bios failed."), row.reports);
+    }
+}
+
+// Only the functions that have a line of their own leave one, after the last try.
+TEST_F(FrameTest, AFailureLeavesOneLineOfRegistersInTheLog)
+{
+    const struct {
+        uint8_t function;
+        bool (*call)();
+        const char* line; // a pattern; nullptr where the function has no such line
+    } cases[] = {
+        {0x00, ReadSetup, nullptr},
+        {0x10, CheckPresence, nullptr},
+        {0x11, [] { return SMI_GetPlatformInfo().has_value(); },
+         "PopError11: edi:.+, ah:[0-9A-F]+, al:26"},
+        {0x12, [] { return SMI_GetPlatformProtectMap2().has_value(); },
+         "PopError12:edi:.+, esi:.+, al:26"},
+        {0x13, [] { return SMI_GetFlashPartInfo(); }, "PopError13:edi:.+, esi:.+, cl:0, al:26"},
+        {0x14, ReadFirstBytes, "PopError14:edi:FFFC0000, esi:.+, ecx:00000010, al:26"},
+        {0x15, WriteFirstBlock, "PopError15:edi:FFFC0000, esi:.+, ecx:00010000, al:26"},
+        {0x16, ClearCmos, "PopError16:cl:0, ch:1, al:26"},
+        {0x17, [] { return SMI_GetExternalRomMap().has_value(); }, nullptr},
+        {0x1A, [] { return SMI_OemOdmCustom2(HOOK_BEFORE_WRITE, OUTCOME_NONE_YET); },
+         "PopError1A:al:26"},
+        {0x1C, SMI_IsATpSupport, nullptr},
+        {0x1E, [] { return SMI_GetWholeRomMap().has_value(); }, "PopError1E: edi:.+, al:26"},
+    };
+    for (const auto& row : cases) {
+        const std::string number = sim::Hex(row.function, 2);
+        SCOPED_TRACE(number);
+        const std::string logFile = "RUN" + number + ".LOG";
+        Boot("fail = 0x" + number + ", 0x26, 1, 0");
+        ReadPlatformIniSettings(true, "[Log_file]\nFlag=1\nFileName=" + logFile + "\n");
+        ASSERT_TRUE(OpenLogFile());
+        EXPECT_FALSE(row.call());
+        CloseDebugLogFile();
+
+        const std::string log = Contents(logFile);
+        std::vector<std::string> lines;
+        for (const std::string_view line : SplitTokens(log, "\n"))
+            if (line.starts_with("PopError"))
+                lines.emplace_back(line);
+        if (row.line == nullptr)
+            EXPECT_THAT(lines, testing::IsEmpty());
+        else
+            EXPECT_THAT(lines, ElementsAre(testing::MatchesRegex(row.line)));
     }
 }
 
