@@ -139,6 +139,8 @@ LibStatus GetAutoexecPath(StartFile which, std::span<char, kStartFilePathSize> p
 
 LibStatus WriteAutoexecCommand(const char* path, const char* command)
 {
+    if (path == nullptr || command == nullptr)
+        return LIB_NULL_ARGUMENT;
     std::optional<Directory> current = CurrentDirectory();
     if (!current)
         return LIB_BAD_DIRECTORY;
@@ -151,7 +153,9 @@ LibStatus WriteAutoexecCommand(const char* path, const char* command)
 int InstallAutoexecCommand(const char* path, const char* command)
 {
     const std::optional<Directory> current = CurrentDirectory();
-    if (!current || (path != nullptr && LibStrLen(path) >= kStartFilePathSize))
+    // Refused before the user's file is set aside.
+    if (!current || command == nullptr ||
+        (path != nullptr && LibStrLen(path) >= kStartFilePathSize))
         return -1;
     const std::string start = StartFilePath(*current, path);
     const bool installed = UndoInstall(*current) && SetAside(*current, start) &&

@@ -15,6 +15,7 @@ enum StartFile : uint8_t { START_FILE = 0, START_FILE_BACKUP = 1 };
 // The name in the root of the current drive. LIB_BAD_DIRECTORY leaves the path untouched.
 LibStatus GetAutoexecPath(StartFile which, std::span<char, kStartFilePathSize> path);
 // Replaces the file with one that changes to the current directory and runs the command.
+// LIB_NULL_ARGUMENT for a null path or command.
 LibStatus WriteAutoexecCommand(const char* path, const char* command);
 
 // A null path means the start file of the current drive. The user's own file is set aside as the

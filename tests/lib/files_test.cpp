@@ -150,6 +150,9 @@ TEST_F(StartFiles, AFailureIsReportedAndLosesNothing)
     Put("autoexec.bat", "mine");
     const Files before = AllFiles();
     EXPECT_EQ(WriteAutoexecCommand("\\none\\start.bat", "go"), LIB_FAILURE);
+    EXPECT_EQ(WriteAutoexecCommand(nullptr, "go"), LIB_NULL_ARGUMENT);
+    EXPECT_EQ(WriteAutoexecCommand("\\autoexec.bat", nullptr), LIB_NULL_ARGUMENT);
+    EXPECT_EQ(InstallAutoexecCommand(nullptr, nullptr), -1);
     EXPECT_EQ(InstallAutoexecCommand(std::string(80, 'a').c_str(), "go"), -1);
 
     fs::create_directories(drive_ / "autoexec.bak/in-the-way");
