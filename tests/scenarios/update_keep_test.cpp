@@ -116,6 +116,15 @@ TEST(SecureBoot, AFailedProbeIsNotTakenForItsAbsence)
     board.ExpectUpdated(board.Update({"-SSB"}), board.image);
 }
 
+// -SKIPSBP is for a firmware that has no whole-ROM map, not for one that failed to give it.
+TEST(SecureBoot, AFailedMapIsNotTakenForItsAbsence)
+{
+    UpdateBoard board(kWholeRomMap);
+    EnableSecureBoot(board.Keys("fail = 0x1E, 0x24, 1, 0"));
+    board.ExpectRefused(board.Update({"-SKIPSBP"}), "(1Eh)", kErrorBeforeFlash);
+    board.ExpectUpdated(board.Update({"-SKIPSBP", "-SSB"}), board.image);
+}
+
 TEST(SecureData, OnlyTheChosenAreasAreWritten)
 {
     const OptionCase written[] = {
