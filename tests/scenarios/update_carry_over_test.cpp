@@ -55,6 +55,19 @@ TEST(PrivateRegions, GoToTheirNewPlacesAndFreeTheOldOnes)
     }
 }
 
+TEST(PrivateRegions, OneThatKeepsItsPlaceWhileAnotherMovesIsNotWrittenAgain)
+{
+    MovingBoard board({{0x1000, 0x1000}, {0x3000, 0x80}}, {{0x1000, 0x1000}, {0x5000, 0x80}},
+                      "blocks = 0x1000, 64");
+    const RunResult run = board.Update({"-PRM", "-DC"});
+    board.ExpectUpdated(run, board.moved);
+    std::vector<uint32_t> writes;
+    for (const TracedCall& call : run.trace.Calls(0x15))
+        writes.push_back(call["addr"]);
+    EXPECT_THAT(writes, testing::Not(testing::Contains(At(0x1000))));
+    EXPECT_THAT(writes, testing::Contains(At(0x3000)));
+}
+
 TEST(PrivateRegions, StayWhereTheyAreUnlessAllCanMove)
 {
     const std::vector<Span> from = {{0x100, 0x80}, {0x200, 0x80}};

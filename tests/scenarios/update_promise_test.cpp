@@ -419,13 +419,12 @@ private:
 
     void CarryOver()
     {
-        std::vector<Move> staying;
         for (size_t k = 0; k < c_.newPrivateRegions.size(); ++k) {
             const Move move{c_.privateRegions[k], c_.newPrivateRegions[k]};
-            (move.from.offset == move.to.offset ? staying : privateMoves_).push_back(move);
+            (move.from.offset == move.to.offset ? staying_ : privateMoves_).push_back(move);
         }
         if (privateMoves_.empty())
-            staying.clear();
+            staying_.clear();
         moves_ = privateMoves_;
 
         // With -ALP the firmware is not asked for its areas.
@@ -440,7 +439,7 @@ private:
             Copy(moves_.back());
         }
         CarrySmbios();
-        for (const auto& moves : {staying, privateMoves_}) {
+        for (const auto& moves : {staying_, privateMoves_}) {
             for (const Move& move : moves) {
                 Copy(move);
                 places_.push_back(move.to);
@@ -484,14 +483,17 @@ private:
     bool LosesData() const
     {
         const auto locked = [&](uint32_t i) { return IsLocked(i); };
-        return std::ranges::any_of(moves_, [&](Move move) {
-            const auto shares = [&](Span place) { return Overlap(place, move.to); };
-            return std::ranges::count_if(places_, shares) > 1 || AnyByte(move.from, locked) ||
-                   AnyByte(move.to, locked) ||
-                   (move.from.offset != move.to.offset &&
-                    AnyByte(move.from, [&](uint32_t i) { return IsWritten(i); }) &&
-                    AnyByte(move.to, [&](uint32_t i) { return !IsWritten(i); }));
-        });
+        // A region that keeps its place is carried all the same, so its bytes must be readable.
+        const auto unreadable = [&](Move move) { return AnyByte(move.from, locked); };
+        return std::ranges::any_of(staying_, unreadable) ||
+               std::ranges::any_of(moves_, [&](Move move) {
+                   const auto shares = [&](Span place) { return Overlap(place, move.to); };
+                   return std::ranges::count_if(places_, shares) > 1 ||
+                          AnyByte(move.from, locked) || AnyByte(move.to, locked) ||
+                          (move.from.offset != move.to.offset &&
+                           AnyByte(move.from, [&](uint32_t i) { return IsWritten(i); }) &&
+                           AnyByte(move.to, [&](uint32_t i) { return !IsWritten(i); }));
+               });
     }
 
     void ListWrites()
@@ -519,6 +521,7 @@ private:
     const bool newFactoryCopy_ = c_.Has("-UFC");
 
     Bytes values_;                   // what each byte gets if it is written
+    std::vector<Move> staying_;      // of the regions that keep it, while others move
     std::vector<Move> privateMoves_; // of the regions that change their place
     std::vector<Move> moves_;        // these, and that of the tagged area
     std::vector<Span> places_;       // of all that is carried over, moved or not

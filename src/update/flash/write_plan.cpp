@@ -27,9 +27,12 @@ void SetRangesToWrite(RangeSet ranges)
 RangeSet KeptRanges()
 {
     RangeSet kept = g_ReservedRanges.privateRegions;
-    // A region that is carried over needs its old place no longer.
-    for (const CarryOver& move : PrivateRegionMoves())
-        RemoveRange(kept, move.from);
+    // A region that is carried to a new place needs its old one no longer. One that keeps its
+    // place stays kept: its bytes are those of the flash either way.
+    for (const CarryOver& move : PrivateRegionMoves()) {
+        if (move.from != move.to)
+            RemoveRange(kept, move.from);
+    }
     for (const FlashRange& area : g_ReservedRanges.protectedAreas)
         AddRange(kept, area);
     if (g_ArgOptions.bAllowAlp)

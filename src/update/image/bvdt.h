@@ -3,8 +3,6 @@
 
 #include "update/flash/region_map.h"
 
-inline constexpr std::string_view kBvdtTag = "$BVDT";
-
 struct BvdtDate {
     uint8_t year; // within the century
     uint8_t month;

@@ -103,6 +103,12 @@ TagSearch FindBvdtSig(ByteView data)
     return FindLast(data, "$BVDT");
 }
 
+bool StartsWithBvdtSig(ByteView data)
+{
+    constexpr HiddenTag kTag("$BVDT");
+    return HasTag(data, 0, kTag.Text());
+}
+
 TagSearch FindOpLabelSig(ByteView data)
 {
     return FindLast(data, "$OPLABEL=");

@@ -18,6 +18,8 @@ TagSearch SearchData(ByteView data, ByteView pattern, bool backward);
 // These two find the last occurrence, all the others the first.
 TagSearch FindBvdtSig(ByteView data);
 TagSearch FindOpLabelSig(ByteView data);
+// Whether the data begins with the tag that FindBvdtSig looks for.
+bool StartsWithBvdtSig(ByteView data);
 
 TagSearch FindEndOfBvdtSig(ByteView data);
 TagSearch FindProdExSig(ByteView data);

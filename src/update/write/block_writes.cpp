@@ -11,7 +11,7 @@
 #include "smi_KVT/rom.h"
 #include "update/flash/image_buffers.h"
 #include "update/flash/write_plan.h"
-#include "update/image/bvdt.h"
+#include "update/image/tags.h"
 
 #include <algorithm>
 
@@ -51,7 +51,7 @@ std::vector<FlashBlockEntry> BlocksToWalk()
 
 bool StartsVersionTable(const FlashBlockEntry& block)
 {
-    return HasTag(NewImageAt(RangeOf(block)), 0, kBvdtTag);
+    return StartsWithBvdtSig(NewImageAt(RangeOf(block)));
 }
 
 bool WriteBlock(const FlashBlockEntry& block)
