@@ -176,8 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const bool firmwareWrites = sample.pc.board.enabled.contains(sim::Feature::Capsule) ||
                                 sample.pc.board.enabled.contains(sim::Feature::OemSecure);
     Require(status == 0 || !sample.pc.HowItEnded(), "a failed run restarted the machine");
-    // Only a failure in the middle of writing, of the BIOS or of the EC after it, may leave the flash
-    // changed; the settings here configure no exit statuses of their own.
+    // Only a failure in the middle of writing, of the BIOS or of the EC after it, may leave the
+    // flash changed; the settings here configure no exit statuses of their own.
     const bool failedWhileWriting = status == ERROR_WRITE_ROM || status == ERROR_WRITE_EC;
     Require(status == 0 || firmwareWrites || failedWhileWriting || after == flash,
             "a refused image changed the flash");
