@@ -94,6 +94,30 @@ std::optional<ByteSpan> DataOf(SignatureCommand command, ByteSpan record)
     return record.subspan(offset, size);
 }
 
+// The request as the slot at that address is to hold it: the caller's arguments and data, and
+// pointers to its own fields.
+void BuildRequest(SignatureCommand command, const RequestLayout& layout, ByteView record,
+                  ByteView data, uint32_t slotAddress, ByteSpan request)
+{
+    WriteU16(request, kCommandWord, command);
+    for (const WordLink& word : layout.arguments)
+        WriteU16(request, word.request, ReadU16(record, word.caller));
+    for (const Pointer& pointer : layout.pointers)
+        WriteU32(request, pointer.field, slotAddress + pointer.target);
+    if (command != SIGNATURE_READ)
+        WriteBytes(request, layout.dataOffset, data);
+}
+
+// The firmware answers in the request; the caller finds the answer in its record.
+void TakeAnswer(SignatureCommand command, const RequestLayout& layout, ByteView request,
+                ByteSpan record, ByteSpan data)
+{
+    for (const WordLink& word : layout.answers)
+        WriteU16(record, word.caller, ReadU16(request, word.request));
+    if (command == SIGNATURE_READ)
+        WriteBytes(data, 0, Clip(request, layout.dataOffset, data.size()));
+}
+
 } // namespace
 
 int Smi47hCommand(SignatureCommand command, ByteSpan record)
@@ -111,13 +135,7 @@ int Smi47hCommand(SignatureCommand command, ByteSpan record)
         return kSignatureNoSlot;
 
     const ByteSpan request = block.Bytes();
-    WriteU16(request, kCommandWord, command);
-    for (const WordLink& word : layout.arguments)
-        WriteU16(request, word.request, ReadU16(record, word.caller));
-    for (const Pointer& pointer : layout.pointers)
-        WriteU32(request, pointer.field, slot->address + pointer.target);
-    if (command != SIGNATURE_READ)
-        WriteBytes(request, layout.dataOffset, *data);
+    BuildRequest(command, layout, record, *data, slot->address, request);
     WriteSlot(*slot, 0, request);
     const int status = SmiSignatureCall(kSignatureCallGuard, kSignatureCommandByte, slot->address);
 
@@ -126,10 +144,7 @@ int Smi47hCommand(SignatureCommand command, ByteSpan record)
     if (status != KOVRA_SUCCESS)
         return status;
     ReadSlot(*slot, 0, request);
-    for (const WordLink& word : layout.answers)
-        WriteU16(record, word.caller, ReadU16(request, word.request));
-    if (command == SIGNATURE_READ)
-        WriteBytes(*data, 0, Clip(request, layout.dataOffset, data->size()));
+    TakeAnswer(command, layout, request, record, *data);
     return status;
 }
 

@@ -36,7 +36,7 @@ int CallWithRetry(uint8_t function, const std::function<int()>& call,
 // The same, with the full report when the call does not succeed.
 bool CallAndReport(uint8_t function, const std::function<int()>& call);
 
-// Message 2 with the function number. Both give false, for `return`.
+// MESSAGE_KOVRA with the function number. Both give false, for `return`.
 bool ShowKovraFailure(uint8_t function);
 // The same, followed by the explanation of the status.
 bool ReportKovraFailure(uint8_t function, int status);

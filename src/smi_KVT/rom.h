@@ -15,7 +15,7 @@ bool SMI_WriteRom(uint32_t address, ByteView data);
 
 enum class RomCompare { Same, Different, Locked, Failed };
 
-// A failed read shows message 165 and clears g_RomWritten.
+// A failed read shows MESSAGE_READ_FAIL_BEFORE_WRITE and clears g_RomWritten.
 RomCompare CompareRom(uint32_t address, ByteView data);
 // The proof after a write. Anything but Same has been reported.
 RomCompare VerifyRom(uint32_t address, ByteView data);
