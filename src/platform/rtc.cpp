@@ -36,6 +36,12 @@ constexpr uint16_t kPm1RtcEvent = 0x0400;
 constexpr int kCalendarBaseYear = 1900;
 constexpr int kYearsPerCentury = 100;
 
+// Two decimal digits, one in each nibble.
+uint8_t ToBcd(int value)
+{
+    return static_cast<uint8_t>(value / 10 * 16 + value % 10);
+}
+
 // Writes numbers in the form that the clock is set to. The clock stands until Resume.
 class HaltedClock {
 public:
@@ -47,7 +53,7 @@ public:
     void Write(uint8_t index, int value) const
     {
         const bool binary = (status_ & kBinaryMode) != 0;
-        WriteCmos(index, static_cast<uint8_t>(binary ? value : value / 10 * 16 + value % 10));
+        WriteCmos(index, binary ? static_cast<uint8_t>(value) : ToBcd(value));
     }
 
     // For a register whose index the FADT gives, where 0 means that the board has none.
