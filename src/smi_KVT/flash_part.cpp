@@ -90,7 +90,7 @@ bool TakePartInfo(FlashRange chosenArea, LogScope& log)
     }
 
     g_dwFlashPartSize = PartSizeOf(partInfo);
-    g_dwRomBase = 0 - g_dwFlashPartSize;
+    g_dwRomBase = 0 - g_dwFlashPartSize; // the part ends at 4 GB
     if (!CanWriteChosenArea(chosenArea))
         return log.Fail(" (Can't update this protect area)");
     if (!IsUpdateBlockInPart())

@@ -49,7 +49,8 @@ constexpr KnownVariable kVariableNameTable[] = {
     {"SetupMode", kGlobalVariableGuid},
     {"EfiP17ResellerSysName", kResellerGuid},
 };
-constexpr KnownVariable kUnknownVariable = {"XXX", kDefaultVariableGuid};
+// For a name that the table does not hold; only its GUID and size are read.
+constexpr KnownVariable kUnknownVariable = {"", kDefaultVariableGuid};
 
 // One try. When the firmware names another length, the call that then fetches the data is part
 // of it. The data's size is the length to ask for, and stays the best guess for the next try.
