@@ -34,9 +34,9 @@ void BuildVersionRecord(ByteSpan record, ByteView toolVersion)
     WriteTag(record, 0, kTag);
     WriteU8(record, kRevision, kCurrentRevision);
     WriteBytes(record, kToolVersion, toolVersion);
-    WriteTag(record, kInterfaceTag, "$KOVRA");
-    WriteTag(record, kInterfaceVersion, "204");
-    WriteU8(record, kEndMark, 0xFF);
+    WriteTag(record, kInterfaceTag, kInterfaceName);
+    WriteTag(record, kInterfaceVersion, kInterfaceVersionText);
+    WriteU8(record, kEndMark, kEndMarkValue);
 }
 
 } // namespace

@@ -16,6 +16,10 @@ inline constexpr uint32_t kInterfaceVersion = 15;
 inline constexpr uint32_t kEndMark = 18;
 inline constexpr uint32_t kSize = 19;
 inline constexpr uint8_t kCurrentRevision = 1;
+// What the tool tells the firmware of the interface it speaks.
+inline constexpr std::string_view kInterfaceName = "$KOVRA";
+inline constexpr std::string_view kInterfaceVersionText = "204";
+inline constexpr uint8_t kEndMarkValue = 0xFF;
 } // namespace ToolVersionRecord
 
 void BuildToolVersionRecord(ByteSpan destination);
