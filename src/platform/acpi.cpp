@@ -18,6 +18,10 @@ constexpr uint32_t kMaxListSize = 32 * kMegabyte;
 
 constexpr std::string_view kArvoOemId = "VOLTIX";
 
+// The two root tables, with 64-bit and with 32-bit entries.
+constexpr std::string_view kXsdtTag = "XSDT";
+constexpr std::string_view kRsdtTag = "RSDT";
+
 // From the start of the package's name in AML.
 namespace SleepPackage {
 constexpr uint32_t kOpcode = 4;
@@ -39,9 +43,9 @@ uint32_t PreferExtended(ByteView structure, uint32_t extendedField, uint32_t fie
 // 0 for a table that is no root table.
 uint32_t RootEntrySize(ByteView root)
 {
-    if (HasTag(root, 0, "XSDT"))
+    if (HasTag(root, 0, kXsdtTag))
         return sizeof(uint64_t);
-    return HasTag(root, 0, "RSDT") ? sizeof(uint32_t) : 0;
+    return HasTag(root, 0, kRsdtTag) ? sizeof(uint32_t) : 0;
 }
 
 uint64_t ListSize(const AcpiTableList& list)

@@ -46,7 +46,7 @@ inline constexpr uint32_t kMaxRootEntries = 1024;
 
 struct AcpiRootPointer {
     uint32_t address;
-    ByteVector bytes; // 20 of them for revision 0, else 36
+    ByteVector bytes; // Rsdp::kShortSize of them for revision 0, else Rsdp::kLongSize
 };
 
 struct AcpiTableEntry {
