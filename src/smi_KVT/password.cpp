@@ -28,6 +28,8 @@ enum VerdictByte : uint8_t { VERDICT_CORRECT = 0, VERDICT_TRY_AGAIN = 1 };
 
 constexpr int kMaxTries = 3;
 constexpr size_t kMaxLunetPassword = 63;
+// The number under which the firmware's reports name the OEM password interface.
+constexpr uint8_t kOemPasswordFunction = 0x40;
 
 // Nothing when there is no password left to try.
 std::optional<std::string> NextPassword(int triesMade)
@@ -115,10 +117,19 @@ bool IsPasswordInterfaceSupported()
     return PwdSmiQuery() == LIB_SUCCESS;
 }
 
-bool HasBiosPassword()
+// A state read that failed says nothing about the password, which may well be set.
+std::optional<bool> HasBiosPassword()
 {
     uint32_t state = 0;
-    return PwdSmiGetState(state) == LIB_SUCCESS && state != 0;
+    switch (PwdSmiGetState(state)) {
+    case LIB_SUCCESS:
+        return state != 0;
+    case LIB_NOT_SUPPORTED:
+    case LIB_NOT_FOUND:
+        return false;
+    default:
+        return std::nullopt;
+    }
 }
 
 PasswordVerdict VerifyBiosPassword(std::string_view password)
@@ -132,7 +143,13 @@ PasswordVerdict VerifyBiosPassword(std::string_view password)
 
 bool CheckFlashPassword()
 {
-    if (!IsVendorId(kVendorLunet) || !IsPasswordInterfaceSupported() || !HasBiosPassword())
+    // A firmware without the interface leaves the query unanswered, which reads as a failure.
+    if (!IsVendorId(kVendorLunet) || !IsPasswordInterfaceSupported())
+        return true;
+    const auto passwordSet = HasBiosPassword();
+    if (!passwordSet)
+        return ShowKovraFailure(kOemPasswordFunction);
+    if (!*passwordSet)
         return true;
 
     for (int tries = 1;; ++tries) {

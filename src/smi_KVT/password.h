@@ -16,7 +16,8 @@ std::optional<PasswordVerdict> VerifyPassword(std::string_view password);
 bool CheckPassword();
 
 bool IsPasswordInterfaceSupported();
-bool HasBiosPassword();
+// Nothing when the call fails.
+std::optional<bool> HasBiosPassword();
 PasswordVerdict VerifyBiosPassword(std::string_view password);
 // The same for OEM Lunet, with -PASS: for the first of three tries.
 bool CheckFlashPassword();

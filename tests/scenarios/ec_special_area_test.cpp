@@ -118,6 +118,7 @@ TEST(EcWithBios, ComesFromAFileAPrefixOrASection)
         Bytes image;
         Arguments options;
         bool written = true;
+        const char* how = "restart";
     } cases[] = {
         {"", NewRom(), {"-ec:EC.BIN"}},
         {"", Concat({kEc, NewRom()}), {"-ecb"}},
@@ -127,12 +128,15 @@ TEST(EcWithBios, ComesFromAFileAPrefixOrASection)
         {"enable = capsule", SecureWithEc(kEc), {}, false},
         {"enable = capsule", SecureWithEc(kEc), {"-ecb"}},
         {"enable = oem-secure", Secure(NewRom()), {"-ec:EC.BIN"}},
+        // That firmware writes the BIOS of the image and leaves its EC to the tool.
+        {"enable = oem-secure", SecureWithEc(kEc), {}},
+        {"enable = oem-secure\nafter_flash = 2", SecureWithEc(kEc), {}, true, "power-off"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
         FullBoard board(c.keys);
         board.disk.Write("EC.BIN", kEc);
-        ExpectUpdated(board, Update(board, c.image, c.options), NewRom());
+        ExpectUpdated(board, Update(board, c.image, c.options), NewRom(), c.how);
         EXPECT_THAT(board.Ec(), SameBytes(c.written ? kEc : Bytes(128_KB)));
     }
 }

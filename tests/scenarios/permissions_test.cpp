@@ -93,6 +93,15 @@ TEST(Password, LunetHasAnInterfaceOfItsOwnAndThreeTries)
     }
 }
 
+// A failed question is no answer: the password may well be set.
+TEST(Password, LunetRefusesWhenItsInterfaceFailsToSayWhetherOneIsSet)
+{
+    Board board("password = Sesame\nvendor = lunet\nfail = 0x40, 0x25, 2, 0");
+    const RunResult run = Update(board, NewRom());
+    ExpectRefused(board, run, kBeforeFlash, "(40h)");
+    EXPECT_EQ(run.trace.Count(0x15), 0u);
+}
+
 constexpr const char* kAskForPermission = "[CommonFlash]\nErrorMsg0A=Dock %s first\n";
 
 TEST(Permission, ARefusalIsExplainedAndFails)

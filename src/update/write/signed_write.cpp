@@ -116,9 +116,9 @@ bool SecureFlashShutDown(uint32_t code)
     if (g_IniSettings.FlashSecureBiosOverride.EnableFlashSecureBiosOverride)
         g_IniSettings.FlashComplete.Action = action;
 
-    // The run ends inside this call, so what else the user asked for must come first.
+    // The run ends inside this call, so whatever else is to be written must come first.
     const bool endsRun = action != COMPLETE_NO_ACTION;
-    if (endsRun && (IsEcUpdateRequested() || IsSpecialAreaUpdateDue()) && !FunctionsAfterFlash())
+    if (endsRun && (IsEcUpdateDue() || IsSpecialAreaUpdateDue()) && !FunctionsAfterFlash())
         return false;
 
     CloseDebugLogFile();
