@@ -80,8 +80,8 @@ void LogRequest(const AcBatteryStatus& power, ByteView items, ByteView switches)
 
 } // namespace
 
-std::optional<FlashByBiosCheckAnswer> SMI_FlashByBiosCheck(const FlashByBiosCheckInput& input,
-                                                           std::string_view switches)
+std::optional<FlashByBiosCheckAnswer>
+SMI_FlashByBiosCheck(const FlashByBiosCheckInput& input, std::string_view switches, int* statusOut)
 {
     LogScope log("SMI_FlashByBiosCheck");
     ByteVector items = BuildItems(input);
@@ -92,6 +92,8 @@ std::optional<FlashByBiosCheckAnswer> SMI_FlashByBiosCheck(const FlashByBiosChec
 
     std::array<uint8_t, Answer::kSize> answer{};
     const int status = CallWithRetry(0x44, [&] { return KovraCall44h(items, list, answer); });
+    if (statusOut != nullptr)
+        *statusOut = status;
     if (status == KOVRA_FUN_NOT_SUPPORTED) {
         log.Leave(" (byBiosReturn == KOVRA_FUN_NOT_SUPPORTED)");
         return std::nullopt;

@@ -25,6 +25,8 @@ struct FlashByBiosCheckAnswer {
 // Nothing until the firmware has answered.
 extern std::optional<FlashByBiosCheckAnswer> g_FlashPermission;
 
-// The switches are words between blanks or tabs. A failure is only logged.
+// The switches are words between blanks or tabs. A failure is only logged; its status goes to
+// status when that is given.
 std::optional<FlashByBiosCheckAnswer> SMI_FlashByBiosCheck(const FlashByBiosCheckInput& input,
-                                                           std::string_view switches);
+                                                           std::string_view switches,
+                                                           int* status = nullptr);

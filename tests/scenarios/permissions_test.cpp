@@ -126,7 +126,6 @@ TEST(Permission, MayChooseTheAfterActionAndNeedNotBeAnswered)
         {"permit = 1, 0, 2", "power-off"},
         {"permit = 1, 0, 3", "power-off"},
         {"", "restart"},
-        {"fail = 0x44, 0x25, 1, 0", "restart"},
     };
     for (const auto& [keys, how] : cases) {
         SCOPED_TRACE(keys);
@@ -136,6 +135,14 @@ TEST(Permission, MayChooseTheAfterActionAndNeedNotBeAnswered)
         ExpectUpdated(board, run, NewRom(), how);
         EXPECT_THAT(run.trace.Lines(0x44).at(0), HasSubstr("ac=01 dc=00 gauge=00"));
     }
+}
+
+// Only a firmware without the question may leave the decision open.
+TEST(Permission, AFailedAnswerPermitsNothing)
+{
+    Board board("battery = 255\nfail = 0x44, 0x25, 1, 0");
+    board.disk.WriteText("platform.ini", kAskForPermission);
+    ExpectRefused(board, Update(board, NewRom()), kBeforeFlash, "(44h)");
 }
 
 TEST(VersionCheckByFirmware, ARefusalIsExplainedAndFails)

@@ -12,6 +12,7 @@
 #include "app/report/log.h"
 #include "app/report/refusal.h"
 #include "lib/runtime.h"
+#include "smi_KVT/frame.h"
 #include "smi_KVT/platform_info.h"
 #include "smi_KVT/secure_flash.h"
 #include "update/actions/package_export.h"
@@ -111,13 +112,20 @@ bool CheckMeOnlyImage()
     return (IsCapsulePath() && !wantsRange) || Refuse(MESSAGE_NOT_SUPPORT_SECURE_FLASH);
 }
 
-// Without an answer from the firmware there is no decision, and the run goes on.
+// A firmware that does not take the question leaves no decision, and the run goes on. One that
+// takes it and fails to answer has not permitted anything.
 bool CheckFlashPermission()
 {
     const auto& settings = g_IniSettings.CommonFlash;
     const auto current = settings.bPresent ? SMI_QueryPlatformInfo() : std::nullopt;
+    int status = KOVRA_SUCCESS;
     g_FlashPermission =
-        current ? PrepareFlashByBiosCheck(g_IniSettings.FDFile.FileName, *current) : std::nullopt;
+        current ? PrepareFlashByBiosCheck(g_IniSettings.FDFile.FileName, *current, &status)
+                : std::nullopt;
+    if (!g_FlashPermission && status != KOVRA_SUCCESS && status != KOVRA_FUN_NOT_SUPPORTED) {
+        ReportKovraFailure(0x44, status);
+        return FailWith(ERROR_BEFORE_FLASH);
+    }
     if (!g_FlashPermission || g_FlashPermission->allowed)
         return true;
 

@@ -70,15 +70,15 @@ bool CheckBiosOnlyImage(ByteView image)
     return IsBiosOnlyImage();
 }
 
-std::optional<FlashByBiosCheckAnswer> PrepareFlashByBiosCheck(const std::string& path,
-                                                              const BiosIdentity& current)
+std::optional<FlashByBiosCheckAnswer>
+PrepareFlashByBiosCheck(const std::string& path, const BiosIdentity& current, int* status)
 {
     const auto image = GetBiosFileInfo(path);
     const auto power = image ? SMI_GetAcBatteryStatus() : std::nullopt;
     if (!image || !power)
         return std::nullopt;
     return SMI_FlashByBiosCheck({*power, current, image->identity},
-                                g_IniSettings.CommonFlash.SwitchString);
+                                g_IniSettings.CommonFlash.SwitchString, status);
 }
 
 std::optional<ByteVector> GetBiosImageFromSecureImage(ByteView image)

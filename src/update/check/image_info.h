@@ -14,8 +14,10 @@ std::optional<ImageIdentity> GetBiosFileInfo(const std::string& path);
 
 // Sets the flag of an image that is just as large as the BIOS region.
 bool CheckBiosOnlyImage(ByteView image);
-// Asks the firmware whether it permits this update. Nothing when it could not be asked.
+// Asks the firmware whether it permits this update. Nothing when it could not be asked; the status
+// of the firmware's answer, when it was asked, goes to status.
 std::optional<FlashByBiosCheckAnswer> PrepareFlashByBiosCheck(const std::string& path,
-                                                              const BiosIdentity& current);
+                                                              const BiosIdentity& current,
+                                                              int* status = nullptr);
 // A copy of a secure image's BIOS section. Its EC section, if any, becomes the EC image.
 std::optional<ByteVector> GetBiosImageFromSecureImage(ByteView image);
