@@ -104,3 +104,15 @@ bool IsSmiSuccessOrContinue(int status)
 {
     return status == KOVRA_BLOCK_SKIPPED || IsSmiSuccess(status);
 }
+
+BlockAction SettledEndAction()
+{
+    switch (g_IniSettings.FlashComplete.Action) {
+    case AFTER_ACTION_NONE:
+        return BLOCK_ACTION_NONE;
+    case AFTER_ACTION_SHUTDOWN:
+        return BLOCK_ACTION_POWER_OFF;
+    default:
+        return BLOCK_ACTION_RESTART;
+    }
+}

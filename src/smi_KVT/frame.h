@@ -19,6 +19,10 @@ enum BlockAction : uint8_t {
     BLOCK_ACTION_MORE_FOLLOW = 0xEF,
 };
 
+// What the last block of a part carries when nothing follows it and neither -N nor -S was given:
+// the end that the settings ask for, so that a run set to stay in DOS is not restarted by it.
+BlockAction SettledEndAction();
+
 inline constexpr uint32_t kTransferBlockSize = 64 * kKilobyte;
 
 inline uint32_t CountBlocks(uint32_t size, uint32_t blockSize = kTransferBlockSize)

@@ -46,7 +46,7 @@ BlockAction FinalAction()
     if (g_IniSettings.UpdateEC.Flag != 0 || IsEcUpdateDue() || g_ArgOptions.bNoReboot ||
         g_ArgOptions.bEtOption)
         return BLOCK_ACTION_NONE;
-    return g_ArgOptions.bShutdown ? BLOCK_ACTION_POWER_OFF : BLOCK_ACTION_RESTART;
+    return g_ArgOptions.bShutdown ? BLOCK_ACTION_POWER_OFF : SettledEndAction();
 }
 
 } // namespace

@@ -59,6 +59,21 @@ TEST(SpecialArea, FollowsTheProtocolOfEachInterface)
     }
 }
 
+// A run that its settings keep in DOS is not restarted by the last block either.
+TEST(SpecialArea, WithoutAnOptionTheLastBlockEndsAsTheSettingsSay)
+{
+    const std::pair<const char*, uint32_t> cases[] = {{"0", 0}, {"1", 4}, {"2", 3}};
+    for (const auto& [setting, action] : cases) {
+        FullBoard board;
+        board.disk.WriteText("platform.ini", std::string("[FlashComplete]\nAction=") + setting);
+        board.disk.Write("ME.BIN", RandomBytes(64_KB));
+        const RunResult run = Update(board, NewRom(), {"-cm:ME.BIN"});
+        EXPECT_EQ(run.status, 0) << run;
+        EXPECT_EQ(BlocksOf(run, 0x31), (Blocks{{0, kFull, action}, {0xEF, kFull, action}}))
+            << setting;
+    }
+}
+
 TEST(SpecialArea, TheSameVersionIsWrittenOnlyOnDemand)
 {
     const Bytes special = Patched(RandomBytes(256_KB), 0xC24, Bytes(8));

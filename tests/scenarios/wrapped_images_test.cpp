@@ -34,6 +34,18 @@ TEST(Pfat, TheLastBlockEndsTheRunOnlyWhenNothingFollows)
     }
 }
 
+TEST(Pfat, WithoutAnOptionTheLastBlockEndsAsTheSettingsSay)
+{
+    const std::pair<const char*, uint32_t> cases[] = {{"0", 0}, {"1", 4}, {"2", 3}};
+    for (const auto& [setting, action] : cases) {
+        Board board("enable = pfat");
+        board.disk.WriteText("platform.ini", std::string("[FlashComplete]\nAction=") + setting);
+        const RunResult run = Update(board, MakePfatImage(NewRom()));
+        EXPECT_EQ(run.status, 0) << run;
+        EXPECT_EQ(run.trace.Values(0x42, "action"), (Numbers{0xEF, 0xEF, 0xEF, action})) << setting;
+    }
+}
+
 TEST(Pfat, WithoutSupportTheDataIsWrittenByBlocks)
 {
     Board board;

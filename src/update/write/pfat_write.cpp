@@ -8,6 +8,7 @@
 #include "app/report/messages.h"
 #include "lib/text.h"
 #include "smi_KVT/customize_data.h"
+#include "smi_KVT/frame.h"
 #include "update/image/companion_images.h"
 
 namespace {
@@ -25,7 +26,7 @@ BlockAction FinalAction()
 {
     if (g_IniSettings.UpdateEC.Flag != 0 || IsSpecialAreaUpdateDue() || g_ArgOptions.bNoReboot)
         return BLOCK_ACTION_NONE;
-    return g_ArgOptions.bShutdown ? BLOCK_ACTION_POWER_OFF : BLOCK_ACTION_RESTART;
+    return g_ArgOptions.bShutdown ? BLOCK_ACTION_POWER_OFF : SettledEndAction();
 }
 
 PfatError SendBlock(const PfatImage& image, uint32_t index)
