@@ -456,6 +456,7 @@ private:
         const bool tagged = Cut(values_, c_.smbios->offset - 4, 4) == TextBytes("$DMI");
         refused = !tagged && AnyByte(*c_.smbios, [&](uint32_t i) { return values_[i] != 0xFF; });
         Copy({*c_.smbios, *c_.smbios});
+        records_ = c_.smbios;
     }
 
     // Everything asked for is kept: no update can happen, so none may be reported.
@@ -485,7 +486,12 @@ private:
         const auto locked = [&](uint32_t i) { return IsLocked(i); };
         // A region that keeps its place is carried all the same, so its bytes must be readable.
         const auto unreadable = [&](Move move) { return AnyByte(move.from, locked); };
+        // The records and other carried data must not overwrite each other.
+        const auto sharesRecords = [&](Span place) {
+            return records_ && Overlap(place, *records_);
+        };
         return std::ranges::any_of(staying_, unreadable) ||
+               std::ranges::any_of(places_, sharesRecords) ||
                std::ranges::any_of(moves_, [&](Move move) {
                    const auto shares = [&](Span place) { return Overlap(place, move.to); };
                    return std::ranges::count_if(places_, shares) > 1 ||
@@ -525,6 +531,7 @@ private:
     std::vector<Move> privateMoves_; // of the regions that change their place
     std::vector<Move> moves_;        // these, and that of the tagged area
     std::vector<Span> places_;       // of all that is carried over, moved or not
+    std::optional<Span> records_;    // the SMBIOS records, when they are carried over
 };
 
 void BuildBoard(const Case& c, UpdateBoard& board)
