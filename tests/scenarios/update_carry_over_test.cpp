@@ -221,5 +221,20 @@ TEST(Smbios, RecordsThatCannotBeCarriedStopTheUpdate)
     }
 }
 
+// The records and the other data would overwrite each other in the new image.
+TEST(Smbios, RecordsInThePlaceOfOtherCarriedDataStopTheUpdate)
+{
+    UpdateBoard tagged(kTaggedArea, FlashWith({kSystem}));
+    Patch(tagged.image, kSmbiosTag, TextBytes("$DMI$OEM"));
+    tagged.ExpectRefused(tagged.Update({"-RA", "-RM"}), "This area cannot update.  ($DMI)",
+                         kErrorBeforeFlash);
+
+    MovingBoard moving({{0x100, 0x80}}, {{kSmbiosRecords + 0x10, 0x80}});
+    moving.SetFlash(Patched(moving.OldFlash(), kSmbiosTag, MakeSmbiosArea({kSystem})));
+    Patch(moving.image, kSmbiosTag, TextBytes("$DMI"));
+    moving.ExpectRefused(moving.Update({"-RA", "-PRM"}), "This area cannot update.  ($DMI)",
+                         kErrorBeforeFlash);
+}
+
 } // namespace
 } // namespace support

@@ -124,6 +124,26 @@ TEST(Regions, AFileOrASelectionThatDoesNotFitIsRefused)
     }
 }
 
+// Run without arguments, the tool takes the region from platform.ini, and the firmware's filter
+// may take it back. Neither the whole part nor the BIOS region, which the file's size would
+// suggest, is what the run asked for.
+TEST(Regions, OneThatTheFirmwareForbidsIsNotReplacedByAnother)
+{
+    const std::string keys = std::string(kRegions) +
+                             "features = 0x80\n"
+                             "filter = 0xFF, 0xFF, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF";
+    for (const uint32_t size : {kPartSize, kBios.size}) {
+        SCOPED_TRACE(size);
+        UpdateBoard board(keys);
+        board.Settings("[FDFile]\nFileName=NEW.FD\n[Region]\nME=1\n");
+        board.image.resize(size);
+        board.disk.Write("NEW.FD", board.image);
+        board.ExpectRefused(board.Run({}),
+                            "Not supported argument on current platform.  ([Region])",
+                            kErrorBeforeFlash);
+    }
+}
+
 TEST(Regions, OtherAccessRightsInTheImageOnlyWarn)
 {
     UpdateBoard board("region = 2, 0, 0x1000, 1\nimage_region = 2, 0, 0x1000, 0");

@@ -2,10 +2,12 @@
 //
 // A byte changes only if the run asked for it, the file gives it a value and no keep rule covers
 // it; and after a successful run every such byte holds that value. Each seed makes one board, one
-// file and one command line. K4R_PROMISE_RUNS sets the number of seeds.
+// file and one command line, and once more with a firmware call that goes wrong. K4R_PROMISE_RUNS
+// sets the number of seeds.
 #include "scenarios/update_board.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -456,6 +458,7 @@ private:
         const bool tagged = Cut(values_, c_.smbios->offset - 4, 4) == TextBytes("$DMI");
         refused = !tagged && AnyByte(*c_.smbios, [&](uint32_t i) { return values_[i] != 0xFF; });
         Copy({*c_.smbios, *c_.smbios});
+        records_ = c_.smbios;
     }
 
     // Everything asked for is kept: no update can happen, so none may be reported.
@@ -485,7 +488,12 @@ private:
         const auto locked = [&](uint32_t i) { return IsLocked(i); };
         // A region that keeps its place is carried all the same, so its bytes must be readable.
         const auto unreadable = [&](Move move) { return AnyByte(move.from, locked); };
+        // The records and other carried data must not overwrite each other.
+        const auto sharesRecords = [&](Span place) {
+            return records_ && Overlap(place, *records_);
+        };
         return std::ranges::any_of(staying_, unreadable) ||
+               std::ranges::any_of(places_, sharesRecords) ||
                std::ranges::any_of(moves_, [&](Move move) {
                    const auto shares = [&](Span place) { return Overlap(place, move.to); };
                    return std::ranges::count_if(places_, shares) > 1 ||
@@ -525,6 +533,7 @@ private:
     std::vector<Move> privateMoves_; // of the regions that change their place
     std::vector<Move> moves_;        // these, and that of the tagged area
     std::vector<Span> places_;       // of all that is carried over, moved or not
+    std::optional<Span> records_;    // the SMBIOS records, when they are carried over
 };
 
 void BuildBoard(const Case& c, UpdateBoard& board)
@@ -585,6 +594,84 @@ TEST_P(Promise, HoldsToTheByte)
     EXPECT_GE(changes, runs / kShards / 2);
     RecordProperty("changes", changes);
     RecordProperty("refusals", refusals);
+}
+
+// A read or a write that fails once, in all the tries of one call, or for good; or a write that
+// stores a wrong byte, once or for good.
+struct Fault {
+    std::string key;
+    uint32_t corruptedWrite = 0; // the number of the first spoilt write, if any
+};
+
+Fault MakeFault(uint32_t seed)
+{
+    std::mt19937 random(~seed);
+    const uint32_t first = 1 + random() % 12;
+    const uint32_t count = std::array{1, 6, 0}[random() % 3];
+    const std::string calls = std::to_string(first) + ", " + std::to_string(count);
+    switch (random() % 3) {
+    case 0:
+        return {"fail = 0x14, 0x24, " + calls};
+    case 1:
+        return {"fail = 0x15, 0x24, " + calls};
+    default:
+        return {"corrupt = " + std::to_string(first) + (count == 0 ? ", 0" : ", 1"), first};
+    }
+}
+
+// The block of the nth write that reached the flash.
+Span SpoiltBlock(const Case& c, const SmiTrace& trace, uint32_t write)
+{
+    for (const TracedCall& call : trace.Calls(0x15)) {
+        if (call.status != 0 || --write != 0)
+            continue;
+        const uint32_t offset = call["addr"] - FlashAddress(c.size, 0);
+        return *std::ranges::find_if(c.blocks, [&](Span block) { return Holds(block, offset); });
+    }
+    return {0, 0};
+}
+
+// A run that meets a fault succeeds with the right contents, or fails without a restart and with
+// each byte as it was or as a successful run would have left it. Only the block that a corrupted
+// write has spoilt may hold other bytes.
+TEST_P(Promise, SurvivesAFaultyFirmware)
+{
+    const char* const wanted = std::getenv("K4R_PROMISE_RUNS");
+    const int runs = wanted != nullptr ? std::atoi(wanted) : kDefaultRuns;
+    int failures = 0;
+    for (int seed = GetParam(); seed < runs && !HasFailure(); seed += kShards) {
+        const Case c = Generator(seed).Make();
+        const Fault fault = MakeFault(seed);
+        // Nothing would notice the wrong byte.
+        if (fault.corruptedWrite != 0 && c.Has("-DC"))
+            continue;
+        const Model model(c);
+        UpdateBoard board("", c.flash);
+        BuildBoard(c, board);
+        board.Keys(fault.key);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", " + testing::PrintToString(c.options) +
+                     '\n' + board.AllKeys());
+
+        const RunResult run = board.Update({c.options.begin(), c.options.end()});
+        const Bytes flash = board.Flash();
+        if (run.status == 0) {
+            EXPECT_FALSE(model.refused) << run;
+            EXPECT_EQ(run.trace.how, "restart") << run;
+            EXPECT_THAT(flash, SameBytes(model.flash));
+            continue;
+        }
+        ++failures;
+        EXPECT_EQ(run.trace.how, "exit") << run;
+        const Span spoilt =
+            fault.corruptedWrite != 0 ? SpoiltBlock(c, run.trace, fault.corruptedWrite) : Span{};
+        for (uint32_t i = 0; i < c.size; ++i) {
+            if (flash[i] != c.flash[i] && flash[i] != model.flash[i] && !Holds(spoilt, i)) {
+                ADD_FAILURE() << "a wrong byte at offset " << std::hex << i << '\n' << run;
+                break;
+            }
+        }
+    }
+    RecordProperty("failures", failures);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Promise, testing::Range(0, kShards));

@@ -167,6 +167,9 @@ void ChkFilterTblIni(ByteView filter)
     if (filter.empty())
         return;
 
+    const auto& region = ini.Region;
+    ini.bRegionAsked = ini.bRegionAsked || region.BIOS == 1 || region.GbE == 1 || region.ME == 1 ||
+                       region.DESC == 1 || region.Platform_Data == 1;
     for (const FilteredSetting& row : kFilteredSettings)
         if (!IsSet(filter, row.permit))
             std::visit([&row](auto* setting) { *setting = row.forcedValue; }, row.setting);

@@ -238,6 +238,7 @@ struct IniSettings {
         uint32_t DESC = 0;
         uint32_t Platform_Data = 0;
     } Region;
+    bool bRegionAsked = false; // a region was selected, even if the firmware's filter took it back
 
     struct {
         uint32_t Flag = 0;

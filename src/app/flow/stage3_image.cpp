@@ -89,7 +89,7 @@ bool IdentifyImage(ByteView optionFilter)
         return false;
 
     // Its size is only a guess at what a file holds; the user's choice of a region is not.
-    if (IsBiosOnlyImage() && !IsAnyRegionSelected())
+    if (IsBiosOnlyImage() && !IsAnyRegionSelected() && !g_IniSettings.bRegionAsked)
         g_IniSettings.Region.BIOS = 1;
     return true;
 }

@@ -58,6 +58,14 @@ std::optional<CarryOver> FindNewPlace(const RegionMoveDescriptor& move)
     return CarryOver{move.range, RangeAt(g_dwRomBase + tag->offset, SizeOf(move.range))};
 }
 
+// Restored records and other carried data in one place would overwrite each other.
+bool SharesCarriedPlace(FlashRange place)
+{
+    const auto overlaps = [&](const CarryOver& move) { return Touches(SetOf(move.to), place); };
+    return std::ranges::any_of(PrivateRegionMoves(), overlaps) ||
+           std::ranges::any_of(g_LoadedImage.regionMoves, overlaps);
+}
+
 bool RefuseSmbios(MessageId message)
 {
     ShowMessage(message, " ($DMI)");
@@ -150,5 +158,7 @@ bool RestoreSmbiosStructures(const SmbiosArea& area)
     const ByteSpan image = NewImageAt(WholePart());
     if (!HasRoomForSmbiosRecords(image, area.start, SizeOf(records)))
         return RefuseSmbios(MESSAGE_SIG_NOT_FOUND);
+    if (SharesCarriedPlace(RangeAt(place.begin, records.size())))
+        return RefuseSmbios(MESSAGE_AREA_CANNOT_UPDATE);
     return WriteBytes(image, area.start, records);
 }

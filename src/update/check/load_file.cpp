@@ -162,6 +162,16 @@ bool PlaceWholeImage(ByteView bios, const RomMapSummary& platform)
     return !g_LoadedImage.selected.empty() || RefuseBeforeFlash(MESSAGE_CURRENT_REGION);
 }
 
+// When the firmware's filter has taken back every region that was asked for, neither the whole
+// part nor a region that the file's size suggests was asked for.
+bool CheckRegionsPermitted()
+{
+    if (!g_IniSettings.bRegionAsked || IsAnyRegionSelected())
+        return true;
+    ShowMessage(MESSAGE_NOT_SUPPORTED_ARGUMENT, " ([Region])");
+    return false;
+}
+
 bool CheckModelAndVersion(ByteView file, const FlashSetup& setup)
 {
     const ImageVerdict verdict = CheckNewRomFVPlatformInfo(file, setup);
@@ -183,6 +193,8 @@ bool LoadImage(const FlashSetup& setup, LogScope& log)
         return FailWith(ERROR_BEFORE_FLASH);
     g_NewBiosData = *data;
 
+    if (!CheckRegionsPermitted())
+        return FailWith(ERROR_BEFORE_FLASH);
     ByteView& bios = g_NewBiosData.bytes;
     RomMapSummary platform{};
     if (!SplitOffEcImage(bios, log) || !CheckRegionLayout(bios, platform, log))
