@@ -1,6 +1,7 @@
 // The loop of tries, and the status reports.
 #include "smi_KVT/frame.h"
 
+#include "app/config/options.h"
 #include "app/config/settings.h"
 #include "app/report/console.h"
 #include "app/report/log.h"
@@ -105,8 +106,12 @@ bool IsSmiSuccessOrContinue(int status)
     return status == KOVRA_BLOCK_SKIPPED || IsSmiSuccess(status);
 }
 
-BlockAction SettledEndAction()
+BlockAction RunEndBlockAction()
 {
+    if (g_ArgOptions.bNoReboot)
+        return BLOCK_ACTION_NONE;
+    if (g_ArgOptions.bShutdown)
+        return BLOCK_ACTION_POWER_OFF;
     switch (g_IniSettings.FlashComplete.Action) {
     case AFTER_ACTION_NONE:
         return BLOCK_ACTION_NONE;

@@ -19,9 +19,9 @@ enum BlockAction : uint8_t {
     BLOCK_ACTION_MORE_FOLLOW = 0xEF,
 };
 
-// What the last block of a part carries when nothing follows it and neither -N nor -S was given:
-// the end that the settings ask for, so that a run set to stay in DOS is not restarted by it.
-BlockAction SettledEndAction();
+// What the last block of a part carries when nothing follows it: -N, else -S, else the end that
+// the settings ask for, so that a run set to stay in DOS is not restarted by it.
+BlockAction RunEndBlockAction();
 
 inline constexpr uint32_t kTransferBlockSize = 64 * kKilobyte;
 

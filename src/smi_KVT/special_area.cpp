@@ -43,10 +43,9 @@ bool IsSameVersion(ByteView answer)
 
 BlockAction FinalAction()
 {
-    if (g_IniSettings.UpdateEC.Flag != 0 || IsEcUpdateDue() || g_ArgOptions.bNoReboot ||
-        g_ArgOptions.bEtOption)
+    if (g_IniSettings.UpdateEC.Flag != 0 || IsEcUpdateDue() || g_ArgOptions.bEtOption)
         return BLOCK_ACTION_NONE;
-    return g_ArgOptions.bShutdown ? BLOCK_ACTION_POWER_OFF : SettledEndAction();
+    return RunEndBlockAction();
 }
 
 } // namespace

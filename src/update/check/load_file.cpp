@@ -136,11 +136,12 @@ bool PlaceRegionImage(ByteView bios, const RomMapSummary& platform)
 }
 
 // A plain image becomes the new image as it is, which halves the memory that an update needs.
-// Where a later step may want the file itself, it is copied.
+// Where a later step may want the file itself, it is copied: the new image is amended with kept
+// and carried bytes, and the PFAT blocks, among others, must go out as the file holds them.
 void FillNewImage(ByteView bios)
 {
-    const bool fileWanted =
-        IsSecureUpdateReady() || IsOemSecurePlatform() || IsEcImageInSecureImage();
+    const bool fileWanted = IsSecureUpdateReady() || IsOemSecurePlatform() ||
+                            IsEcImageInSecureImage() || g_NewBiosData.pfat.has_value();
     if (bios.size() == g_pbyImageFile.Size() && !fileWanted)
         g_pbyNewImage = TakeImageFile();
     else

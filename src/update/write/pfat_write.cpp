@@ -1,7 +1,6 @@
 // The PFAT write path.
 #include "update/write/pfat_write.h"
 
-#include "app/config/options.h"
 #include "app/config/settings.h"
 #include "app/report/console.h"
 #include "app/report/log.h"
@@ -24,9 +23,9 @@ enum PfatError : uint32_t {
 // The firmware must not end the run while something else is still to be written.
 BlockAction FinalAction()
 {
-    if (g_IniSettings.UpdateEC.Flag != 0 || IsSpecialAreaUpdateDue() || g_ArgOptions.bNoReboot)
+    if (g_IniSettings.UpdateEC.Flag != 0 || IsSpecialAreaUpdateDue())
         return BLOCK_ACTION_NONE;
-    return g_ArgOptions.bShutdown ? BLOCK_ACTION_POWER_OFF : SettledEndAction();
+    return RunEndBlockAction();
 }
 
 PfatError SendBlock(const PfatImage& image, uint32_t index)
