@@ -81,11 +81,15 @@ FlashRange RangeOf(const ProtectedArea& area)
     return RangeAt(area.address, area.size);
 }
 
-std::vector<ByteView> EntriesOf(ByteView list, uint32_t length)
+// Nothing when the list has no end mark inside the answer: it was read in another layout than
+// the firmware wrote, or damaged.
+std::optional<std::vector<ByteView>> EntriesOf(ByteView list, uint32_t length)
 {
     std::vector<ByteView> entries;
     for (; list.size() >= length && list[0] != kEndMark; list = list.subspan(length))
         entries.push_back(list.first(length));
+    if (list.empty() || list[0] != kEndMark)
+        return std::nullopt;
     return entries;
 }
 
@@ -98,7 +102,7 @@ ProtectedArea ParseMapEntry(ByteView entry)
     return area;
 }
 
-std::optional<ProtectLists> ListsOfFirmware(uint32_t listSize)
+ProtectMapResult ListsOfFirmware(uint32_t listSize, ProtectLists& lists)
 {
     ByteVector privateList(listSize);
     ByteVector map(listSize);
@@ -107,37 +111,40 @@ std::optional<ProtectLists> ListsOfFirmware(uint32_t listSize)
         LogToFile("PopError12:edi:%p, esi:%p, al:%X\n", static_cast<void*>(map.data()),
                   static_cast<void*>(privateList.data()), status);
         ReportKovraFailure(0x12, status);
-        return std::nullopt;
+        return ProtectMapResult::NoMap;
     }
 
-    ProtectLists lists;
-    for (const ByteView entry : EntriesOf(privateList, PrivateProtectEntry::kLength)) {
+    const uint32_t length =
+        g_ArgOptions.bRm ? ProtectMapEntry::kLengthWithMove : ProtectMapEntry::kLength;
+    const auto privateEntries = EntriesOf(privateList, PrivateProtectEntry::kLength);
+    const auto mapEntries = EntriesOf(map, length);
+    if (!privateEntries || !mapEntries) {
+        LogToFile("KOVRA 12h: a list without its end mark\n");
+        return ProtectMapResult::Malformed;
+    }
+    for (const ByteView entry : *privateEntries) {
         lists.privateEntries.push_back({REGION_PRIVATE,
                                         ReadU32(entry, PrivateProtectEntry::kAddress),
                                         ReadU32(entry, PrivateProtectEntry::kSize),
                                         {}});
     }
-    const uint32_t length =
-        g_ArgOptions.bRm ? ProtectMapEntry::kLengthWithMove : ProtectMapEntry::kLength;
-    for (const ByteView entry : EntriesOf(map, length))
+    for (const ByteView entry : *mapEntries)
         lists.areas.push_back(ParseMapEntry(entry));
-    return lists;
+    return ProtectMapResult::Found;
 }
 
-std::optional<ProtectLists> ListsOfVersionTable()
+ProtectMapResult ListsOfVersionTable(ProtectLists& lists)
 {
     if (!ReadCurrentRomImage())
-        return std::nullopt;
+        return ProtectMapResult::NoMap;
     const auto table = GetBvdtInfoFromBuffer(CurrentRomAt(WholePart()));
     if (!table || table->protect.empty())
-        return std::nullopt;
-
-    ProtectLists lists;
+        return ProtectMapResult::NoMap;
     for (const RegionMapEntry& entry : table->protect) {
         auto& list = entry.type == REGION_PRIVATE ? lists.privateEntries : lists.areas;
         list.push_back({entry.type, entry.address, entry.size, {}});
     }
-    return lists;
+    return ProtectMapResult::Found;
 }
 
 void ReservePrivateEntries(const std::vector<ProtectedArea>& entries)
@@ -215,21 +222,23 @@ ProtectMapResult SMI_GetPlatformProtectMap1(ProtectMapAreas& areas)
         return ProtectMapResult::Found;
 
     const bool listing = options.bQueryProtectMap || options.bQueryPrivateMap;
-    auto lists = g_IniSettings.ForceFlash.UseBvdtRomMap && !listing ? ListsOfVersionTable()
-                                                                    : ListsOfFirmware(kListSize);
-    if (!lists)
-        return ProtectMapResult::NoMap;
-    ReservePrivateEntries(lists->privateEntries);
+    ProtectLists lists;
+    const ProtectMapResult answer = g_IniSettings.ForceFlash.UseBvdtRomMap && !listing
+                                        ? ListsOfVersionTable(lists)
+                                        : ListsOfFirmware(kListSize, lists);
+    if (answer != ProtectMapResult::Found)
+        return answer;
+    ReservePrivateEntries(lists.privateEntries);
 
     if (options.bQueryProtectMap)
         Print("        ROM MAP Protection\n");
     else if (options.bCompareUuid || options.bCompareSerial || options.bCompareGuid)
         Print("                        Reading ROM information\n");
 
-    std::erase_if(lists->areas, IsForced);
+    std::erase_if(lists.areas, IsForced);
     if (options.bProtectRegionFlash)
-        return ChooseArea(lists->areas, areas.chosen);
-    for (const ProtectedArea& area : lists->areas) {
+        return ChooseArea(lists.areas, areas.chosen);
+    for (const ProtectedArea& area : lists.areas) {
         if (area.size != 0)
             TakeArea(area, areas);
     }
@@ -239,11 +248,11 @@ ProtectMapResult SMI_GetPlatformProtectMap1(ProtectMapAreas& areas)
 
 std::optional<std::array<bool, 256>> SMI_GetPlatformProtectMap2()
 {
-    const auto lists = ListsOfFirmware(kLargeListSize);
-    if (!lists)
+    ProtectLists lists;
+    if (ListsOfFirmware(kLargeListSize, lists) != ProtectMapResult::Found)
         return std::nullopt;
     std::array<bool, 256> present{};
-    for (const ProtectedArea& area : lists->areas) {
+    for (const ProtectedArea& area : lists.areas) {
         if (area.size != 0 || area.type == AREA_LOGO)
             present[area.type] = true;
     }

@@ -20,7 +20,8 @@ struct ProtectMapAreas {
     std::vector<RegionMoveDescriptor> moves;
 };
 
-enum class ProtectMapResult { Found, NoMap, TypeNotFound };
+// Malformed: the answer's lists run to its end without their end marks.
+enum class ProtectMapResult { Found, NoMap, TypeNotFound, Malformed };
 
 // Fills the reserved ranges and the firmware's private-region list, and lists them when asked.
 ProtectMapResult SMI_GetPlatformProtectMap1(ProtectMapAreas& areas);

@@ -54,7 +54,7 @@ std::optional<ExternalRomMap> SMI_GetExternalRomMap(ByteView image)
 
 RomMapSummary SummarizeRomMapTable(ByteView table)
 {
-    RomMapSummary summary{{}, ParseRegionList(table)};
+    RomMapSummary summary{{}, ParseRegionList(table), HasRegionListEnd(table)};
     std::array<bool, kDescriptorRegionCount> refused{};
     for (const RegionMapEntry& region : summary.regions) {
         if (region.type >= kDescriptorRegionCount)
@@ -64,6 +64,16 @@ RomMapSummary SummarizeRomMapTable(ByteView table)
         summary.totals[region.type].accessible = !refused[region.type];
     }
     return summary;
+}
+
+bool IsRomMapInPart(const ExternalRomMap& map, uint32_t partSize)
+{
+    const auto inPart = [&](const RegionMapEntry& region) {
+        return uint64_t{region.address} + region.size <= partSize;
+    };
+    return map.platform.ended && map.image.ended &&
+           std::ranges::all_of(map.platform.regions, inPart) &&
+           std::ranges::all_of(map.image.regions, inPart);
 }
 
 bool IsPartKnownToBeAllBios()

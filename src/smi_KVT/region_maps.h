@@ -13,6 +13,7 @@ struct RegionTotal {
 struct RomMapSummary {
     std::array<RegionTotal, kDescriptorRegionCount> totals;
     RegionList regions;
+    bool ended; // the table held its end mark
 };
 
 struct ExternalRomMap {
@@ -23,6 +24,8 @@ struct ExternalRomMap {
 // The firmware finds the image's regions in the first 4 KB of the image.
 std::optional<ExternalRomMap> SMI_GetExternalRomMap(ByteView image = {});
 RomMapSummary SummarizeRomMapTable(ByteView table);
+// Whether both tables end, and each region lies in a part of that size.
+bool IsRomMapInPart(const ExternalRomMap& map, uint32_t partSize);
 // Whether the last region map showed one accessible BIOS region that fills the part.
 bool IsPartKnownToBeAllBios();
 

@@ -30,7 +30,7 @@ struct Update {
     Bytes flash = image;
     std::map<std::string, Bytes> otherFiles;
     std::vector<Range> kept;
-    Range movesFrom;
+    // Carried data: after a rerun it stands at its new place, whichever block a fault spoilt.
     Range movesTo;
 
     void Keep(Range range)
@@ -86,15 +86,30 @@ void PrivateRegionMove(Update& update)
         const AreaSpec area{kMovableAreaType, FlashAddress(kPartSize, place.offset), place.size};
         return MakeRom({.version = version, .items = {.areas = {area}}});
     };
-    const Range from = update.movesFrom = {0x10110, 0x500};
+    // Old place, list and new place each in a block of their own.
+    const Range from = {0x10110, 0x500};
     const Range to = update.movesTo = {0x30220, 0x500};
     update.board.SetFlash(rom("1.00", from)).Key("private", {from.offset, from.size});
     update.image = rom("1.01", to);
     update.flash =
         Patched(update.image, to.offset, Cut(update.board.OldFlash(), from.offset, from.size));
-    update.kept.push_back(to);
     update.board.disk.Write("NEW.FD", update.image);
     update.arguments.emplace_back("-PRM");
+}
+
+// An area that begins with its tag goes to where the new image has that tag.
+void TaggedAreaMove(Update& update)
+{
+    const Range from = {0x10110, 0x500};
+    const Range to = update.movesTo = {0x30220, 0x500};
+    const Bytes tag = TextBytes("$OEM");
+    update.board.SetFlash(Patched(MakeRom(), from.offset, tag))
+        .Keys("move = 0x20, 0x10110, 0x500, $OEM");
+    Patch(update.image, to.offset, tag);
+    update.flash =
+        Patched(update.image, to.offset, Cut(update.board.OldFlash(), from.offset, from.size));
+    update.board.disk.Write("NEW.FD", update.image);
+    update.arguments.emplace_back("-RM");
 }
 
 void SmbiosPreservation(Update& update)
@@ -181,6 +196,7 @@ constexpr Path kPaths[] = {
     {"BlocksWithoutSecureBootCheck", BlocksWithoutSecureBootCheck, kWriteRom},
     {"BiosRegion", BiosRegion, kWriteRom},
     {"PrivateRegionMove", PrivateRegionMove, kWriteRom},
+    {"TaggedAreaMove", TaggedAreaMove, kWriteRom},
     {"SmbiosPreservation", SmbiosPreservation, kWriteRom},
     {"Direct", Direct, 0x51},
     {"Capsule", Capsule, 0x48},
@@ -207,30 +223,35 @@ void ExpectContents(const Update& update)
             << name;
 }
 
-// Outside the block that a fault has spoilt, each byte is old or new. A kept byte is both.
+// Blocks are written whole: outside the one that a fault has spoilt, each is as it was or as the
+// update leaves it.
 void ExpectNoDamage(const Update& update, Range spoilt)
 {
     const Bytes flash = update.board.Flash();
-    const Bytes& old = update.board.OldFlash();
-    for (size_t at = 0; at < kPartSize; ++at)
-        if (flash[at] != old[at] && flash[at] != update.flash[at] && !spoilt.Holds(at))
-            FAIL() << "a wrong byte at offset " << std::hex << at;
+    for (uint32_t block = 0; block < kPartSize; block += kBlockSize) {
+        const Bytes now = Cut(flash, block, kBlockSize);
+        if (block != spoilt.offset && now != Cut(update.board.OldFlash(), block, kBlockSize) &&
+            now != Cut(update.flash, block, kBlockSize))
+            ADD_FAILURE() << "a block neither old nor new at offset " << std::hex << block;
+    }
 }
 
-// Kept bytes are lost with the block that held them, and a moving region with its old place.
-// Whatever the second run leaves in their stead counts as right.
-void RunAgain(Update& update, Range spoilt)
+// Kept bytes are lost with the block that held them: the second run keeps what the first left
+// there, an erased block after a power loss, and the one wrong byte of a corrupted write. Carried
+// data is never lost: the writes are ordered so that the second run finds it.
+void RunAgain(Update& update, Range spoilt, bool powerLost)
 {
-    const auto [from, size] = update.movesFrom;
-    const bool moveBroken =
-        Cut(update.board.Flash(), from, size) != Cut(update.board.OldFlash(), from, size);
     const RunResult again = update.board.Run(update.arguments);
     EXPECT_EQ(again.status, 0) << again;
-
-    const Bytes flash = update.board.Flash();
-    for (size_t at = 0; at < kPartSize; ++at)
-        if (update.movesTo.Holds(at) ? moveBroken : spoilt.Holds(at) && update.Keeps(at))
-            update.flash[at] = flash[at];
+    const size_t spoiltByte = spoilt.offset + spoilt.size / 2;
+    for (size_t at = spoilt.offset; at < spoilt.offset + spoilt.size; ++at) {
+        if (!update.Keeps(at) || update.movesTo.Holds(at))
+            continue;
+        if (powerLost)
+            update.flash[at] = 0xFF;
+        else if (at == spoiltByte)
+            update.flash[at] = static_cast<uint8_t>(~update.flash[at]);
+    }
 }
 
 class FaultSweep : public testing::TestWithParam<Path> {
@@ -269,7 +290,7 @@ protected:
         ExpectNoDamage(update, spoilt);
         if (spoilt.size != 0) {
             update.board.files.WriteText("board.ini", soundKeys);
-            RunAgain(update, spoilt);
+            RunAgain(update, spoilt, key == std::string_view("power_loss"));
             ++runs;
             ExpectContents(update);
         }

@@ -6,9 +6,10 @@ namespace {
 
 constexpr const char* kMoveFailed = "Region move failed";
 
-Bytes RomWithRegions(const char* version, const std::vector<Span>& regions)
+Bytes RomWithRegions(const char* version, const std::vector<Span>& regions,
+                     std::optional<size_t> tableOffset = {})
 {
-    RomSpec spec{.version = version};
+    RomSpec spec{.version = version, .tableOffset = tableOffset};
     for (const Span& region : regions)
         spec.items.areas.push_back({kMovableAreaType, At(region.offset), region.size});
     return MakeRom(spec);
@@ -128,15 +129,87 @@ TEST(PrivateRegions, AreReadFromMemoryOnlyWhenThatShowsTheWholePart)
     }
 }
 
+// The version table, and with it the list of regions, starts block 2.
+constexpr uint32_t kTableBlock = 0x20000;
+
+// As after a run that moved them and stopped before the firmware learnt of it: the firmware may
+// still name the places that the regions have left, which are then the new image's, or none.
+TEST(PrivateRegions, ThatTheFlashListsWhereTheImageDoesKeepTheirPlace)
+{
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "old place named" : "none named");
+        UpdateBoard board("", RomWithRegions("1.00", {{0x20100, 0x20}}));
+        if (named)
+            board.Key("private", {0x100, 0x20});
+        board.image = RomWithRegions("1.01", {{0x20100, 0x20}});
+        board.ExpectUpdated(board.Update({"-PRM"}),
+                            With(board.image, board.OldFlash(), {{0x20100, 0x20}}));
+    }
+}
+
+TEST(PrivateRegions, WithoutAListOfItsOwnTheFlashHasThemWhereTheFirmwareSays)
+{
+    UpdateBoard board("private = 0x100, 0x20", MakeRom());
+    board.image = RomWithRegions("1.01", {{0x20100, 0x20}});
+    const RunResult run = board.Update({"-PRM"});
+    EXPECT_TRUE(run.Says("Signature not found.  ($KOVRA)")) << run;
+    board.ExpectUpdated(run, Patched(board.image, 0x20100, Cut(board.OldFlash(), 0x100, 0x20)));
+}
+
+// Where the tool cannot tell where the regions are, or the flash would go on naming places that
+// hold other data by then, nothing is written.
+TEST(PrivateRegions, AMoveThatCannotBeFoundAgainIsRefused)
+{
+    const struct {
+        const char* what;
+        Bytes flash;
+        const char* keys;
+        std::optional<size_t> imageTable;
+    } cases[] = {
+        {"the flash's list is locked",
+         RomWithRegions("1.00", {{0x100, 0x20}}),
+         "private = 0x100, 0x20\nlocked = 0x20000, 0x10000",
+         {}},
+        {"no list, and the firmware names other regions",
+         MakeRom(),
+         "private = 0x100, 0x20\nprivate = 0x200, 0x20",
+         {}},
+        {"the image's list goes into a locked block", RomWithRegions("1.00", {{0x100, 0x20}}),
+         "locked = 0x30000, 0x10000", 0x30000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateBoard board(c.keys, c.flash);
+        board.image = RomWithRegions("1.01", {{0x10100, 0x20}}, c.imageTable);
+        board.ExpectRefused(board.Update({"-PRM"}), kMoveFailed, kErrorBeforeFlash);
+    }
+}
+
 constexpr const char* kTaggedArea = "move = 0x20, 0x1100, 0x200, $OEM";
+constexpr uint32_t kTaggedAreaPlace = 0x1100;
+
+// The area begins with its tag.
+Bytes WithTaggedArea(Bytes flash)
+{
+    return Patched(std::move(flash), kTaggedAreaPlace, TextBytes("$OEM"));
+}
 
 TEST(TaggedArea, GoesToWhereTheImageHasItsTag)
 {
-    UpdateBoard board(kTaggedArea);
+    UpdateBoard board(kTaggedArea, WithTaggedArea(MakeRom()));
     board.Keys("area = 2, 0x100, 0x100");
     Patch(board.image, 0xFF01, TextBytes("$OEM"));
     const Bytes moved = Patched(board.image, 0xFF01, Cut(board.OldFlash(), 0x1100, 0x200));
     board.ExpectUpdated(board.Update({"-RM"}), With(moved, board.OldFlash(), {{0x100, 0x100}}));
+}
+
+// A run that stopped after the new place was written and before the old one was has moved the area.
+TEST(TaggedArea, ThatHasLeftItsOldPlaceIsTakenFromItsNewOne)
+{
+    UpdateBoard board(kTaggedArea, Patched(MakeRom(), 0xFF01, TextBytes("$OEM")));
+    Patch(board.image, 0xFF01, TextBytes("$OEM"));
+    const Bytes moved = Patched(board.image, 0xFF01, Cut(board.OldFlash(), 0xFF01, 0x200));
+    board.ExpectUpdated(board.Update({"-RM"}), moved);
 }
 
 TEST(TaggedArea, AMoveThatCannotBeMadeIsRefused)
@@ -146,18 +219,26 @@ TEST(TaggedArea, AMoveThatCannotBeMadeIsRefused)
         const char* tag;
         uint32_t offset;
         const char* keys = "";
+        bool flashTagAtOldPlace = true;
+        bool imageTagAtOldPlace = false;
     } cases[] = {
         {"no tag", "$OEX", 0x8000},
         {"no room behind the tag", "$OEM", 0x3FE01},
         {"a failed read", "$OEM", 0x8000, "fail = 0x14, 0x24, 1, 5"},
-        {"an area outside the part", "$OEM", 0x8000, "move = 0x21, 0x3FFF0, 0x20, $BVD"},
         {"the new place of a private region", "$OEM", 0x300},
+        {"the area at neither place", "$OEM", 0x8000, "", false},
+        // Once written, the old place would show the tag again.
+        {"the image's tag at the old place too", "$OEM", 0x800, "", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MovingBoard board({{0x100, 0x80}}, {{0x400, 0x80}}, kTaggedArea);
+        if (c.flashTagAtOldPlace)
+            board.SetFlash(WithTaggedArea(board.OldFlash()));
         board.Keys(c.keys);
         Patch(board.image, c.offset, TextBytes(c.tag));
+        if (c.imageTagAtOldPlace)
+            board.image = WithTaggedArea(board.image);
         const Arguments options = c.offset == 0x300 ? Arguments{"-RM", "-PRM"} : Arguments{"-RM"};
         board.ExpectRefused(board.Update(options), kMoveFailed, kErrorBeforeFlash);
     }
@@ -178,6 +259,7 @@ Bytes FlashWith(const std::vector<SmbiosRecordSpec>& records)
 
 TEST(Smbios, TheChosenRecordsGoBackToBackIntoTheNewImage)
 {
+    const Bytes erased(0x100, 0xFF);
     const struct {
         const char* option;
         Bytes place; // what the new image has there
@@ -185,18 +267,19 @@ TEST(Smbios, TheChosenRecordsGoBackToBackIntoTheNewImage)
     } cases[] = {
         {"-RA", TextBytes("$DMI"), {kSystem, kChassis, kSystemToo}},
         {"-R1", TextBytes("$DMI"), {kSystem, kSystemToo}},
-        {"-R3", Bytes(0x100, 0xFF), {kChassis}},
+        {"-R3", erased, {kChassis}},
         {"-R2", {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
         UpdateBoard board("", FlashWith({kSystem, kUnmarked, kChassis, kSystemToo}));
         Patch(board.image, kSmbiosTag, c.place);
-        Bytes records;
+        // Into an erased place the tag goes too, so that the next update finds the records.
+        Bytes area = c.place == erased ? TextBytes("$DMI") : Bytes();
         for (const SmbiosRecordSpec& record : c.carried)
-            Extend(records, MakeSmbiosRecord(record));
-        board.ExpectUpdated(board.Update({c.option}),
-                            Patched(board.image, kSmbiosRecords, records));
+            Extend(area, MakeSmbiosRecord(record));
+        const uint32_t offset = c.place == erased ? kSmbiosTag : kSmbiosRecords;
+        board.ExpectUpdated(board.Update({c.option}), Patched(board.image, offset, area));
     }
 }
 
@@ -221,10 +304,28 @@ TEST(Smbios, RecordsThatCannotBeCarriedStopTheUpdate)
     }
 }
 
+// A byte of the records that the flash keeps would be the flash's, not the record's.
+TEST(Smbios, RecordsThatWouldNotReachTheFlashWholeStopTheUpdate)
+{
+    const uint32_t third = kSmbiosRecords + static_cast<uint32_t>(MakeSmbiosRecord(kSystem).size());
+    const auto size = static_cast<uint32_t>(MakeSmbiosRecord(kSystemToo).size());
+    for (const char* key : {"private", "area"}) {
+        SCOPED_TRACE(key);
+        UpdateBoard board("", FlashWith({kSystem, kUnmarked, kSystemToo}));
+        if (key == std::string_view("private"))
+            board.Key(key, {third, size});
+        else
+            board.Key(key, {2, third, size});
+        Patch(board.image, kSmbiosTag, TextBytes("$DMI"));
+        board.ExpectRefused(board.Update({"-RA"}), "This area cannot update.  ($DMI)",
+                            kErrorBeforeFlash);
+    }
+}
+
 // The records and the other data would overwrite each other in the new image.
 TEST(Smbios, RecordsInThePlaceOfOtherCarriedDataStopTheUpdate)
 {
-    UpdateBoard tagged(kTaggedArea, FlashWith({kSystem}));
+    UpdateBoard tagged(kTaggedArea, WithTaggedArea(FlashWith({kSystem})));
     Patch(tagged.image, kSmbiosTag, TextBytes("$DMI$OEM"));
     tagged.ExpectRefused(tagged.Update({"-RA", "-RM"}), "This area cannot update.  ($DMI)",
                          kErrorBeforeFlash);

@@ -155,6 +155,35 @@ TEST(SecureData, WithNoSuchAreaTheRunFails)
 }
 
 } // namespace
+// A map that was read in another layout than the firmware wrote, or a damaged one, names areas
+// that are not there and misses those that are.
+TEST(KeepRules, AMapThatLeavesThePartIsRefused)
+{
+    const struct {
+        std::string keys;
+        Arguments options;
+        const char* message;
+        bool secureBoot = false;
+    } cases[] = {
+        // Entries of 14 bytes, read in steps of 9.
+        {"move = 2, 0x8000, 32, ABCD\narea = 2, 0x1000, 0x100",
+         {},
+         "Platform MAP not found.  (12h)"},
+        {"area = 2, 0x3FF00, 0x200", {}, "Platform MAP not found.  (12h)"},
+        {"private = 0x3FF00, 0x200", {}, "Platform MAP not found.  (12h)"},
+        {"map = 6, 0x3F000, 0x2000, 0", {}, "Region MAP not found  (1Eh)", true},
+        {"map = 2, 0x3F000, 0x2000, 0", {"-SPV"}, "Region MAP not found  (1Eh)"},
+        {"region = 1, 0, 0x40001, 1", {}, "Get region map failed.  (17h)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        UpdateBoard board(c.keys);
+        if (c.secureBoot)
+            EnableSecureBoot(board);
+        board.ExpectRefused(board.Update(c.options), c.message, kErrorBeforeFlash);
+    }
+}
+
 TEST(KeepRules, AMapThatProtectsTheWholePartIsNoSuccess)
 {
     Board board("area = 3, 0, 0x40000");

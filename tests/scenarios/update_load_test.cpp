@@ -114,7 +114,12 @@ TEST(Regions, AFileOrASelectionThatDoesNotFitIsRefused)
         {regions + "image_region = 0, 0, 0x1000, 1", 0x1000, {"-DESC"}, "(NEW.FD)"},
         {"region = 2, 0, 0x1000, 0", kPartSize, {"-ME"}, "not have full access rights"},
         {"region = 2, 0, 0x1000, 0", 0x1000, {"-ME"}, "not have full access rights"},
-        {"region = 2, 0x3F800, 0x1000, 1", 0x1000, {"-ME"}, "Region map does not match."},
+        // A region that leaves the part makes the whole answer suspect.
+        {"region = 2, 0x3F800, 0x1000, 1",
+         0x1000,
+         {"-ME"},
+         "Get region map failed.  (17h)",
+         kErrorBeforeFlash},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys + ' ' + std::to_string(c.fileSize));

@@ -22,7 +22,8 @@ constexpr int kShards = 8;
 enum AreaKind : uint8_t { VARIABLES = 2, NV_STORAGE = 6, OEM_DATA = 0x10, FACTORY_COPY = 0x16 };
 constexpr uint8_t kBiosRegion = 1;
 constexpr const char* kRegionOptions[] = {"-DESC", "-BIOS", "-ME", "-GBE", "-PDR"};
-constexpr uint32_t kTablesEnd = 0x100; // the private-region tables lie below this
+constexpr uint32_t kTableOffset = 0x10; // of the private-region tables
+constexpr uint32_t kTablesEnd = 0x100;  // they lie below this
 constexpr std::string_view kMoveTag = "$MOV";
 
 enum class Mode { WholeFile, RegionFile, ProtectedArea, UpdateBlock };
@@ -76,6 +77,15 @@ bool Holds(Span span, uint32_t offset)
 bool Overlap(Span a, Span b)
 {
     return Holds(a, b.offset) || Holds(b, a.offset);
+}
+
+// The private regions as a version table lists them, in a part of that size.
+Bytes TableOf(uint32_t partSize, const std::vector<Span>& regions)
+{
+    std::vector<AreaSpec> entries;
+    for (const Span& span : regions)
+        entries.push_back({kMovableAreaType, FlashAddress(partSize, span.offset), span.size});
+    return MakeAreaTable(entries);
 }
 
 class Generator {
@@ -253,14 +263,6 @@ private:
         }
     }
 
-    Bytes TableOf(const std::vector<Span>& regions) const
-    {
-        std::vector<AreaSpec> entries;
-        for (const Span& span : regions)
-            entries.push_back({kMovableAreaType, FlashAddress(c_.size, span.offset), span.size});
-        return MakeAreaTable(entries);
-    }
-
     void AddCarryOvers()
     {
         const bool wholeImage = c_.mode == Mode::WholeFile || c_.mode == Mode::UpdateBlock;
@@ -271,12 +273,14 @@ private:
                 c_.newPrivateRegions.push_back(
                     {OneIn(4) ? old.offset : std::min(place, c_.size - old.size), old.size});
             }
-            Patch(c_.flash, 0x10, TableOf(c_.privateRegions));
-            Patch(c_.image, 0x10, TableOf(c_.newPrivateRegions));
+            Patch(c_.flash, kTableOffset, TableOf(c_.size, c_.privateRegions));
+            Patch(c_.image, kTableOffset, TableOf(c_.size, c_.newPrivateRegions));
         }
         if (wholeImage && OneIn(5)) {
             c_.options.insert("-RM");
+            // The area begins with its tag.
             c_.taggedArea = SmallSpan(4 + Below(0x400));
+            Patch(c_.flash, c_.taggedArea->offset, TextBytes(kMoveTag));
             Patch(c_.image, SmallSpan(c_.taggedArea->size).offset, TextBytes(kMoveTag));
         }
         if (OneIn(4)) {
@@ -433,11 +437,14 @@ private:
         if (c_.taggedArea && !c_.Has("-ALP")) {
             const auto tag =
                 std::search(values_.begin(), values_.end(), kMoveTag.begin(), kMoveTag.end());
-            refused = tag == values_.end();
+            const Span to{static_cast<uint32_t>(tag - values_.begin()), c_.taggedArea->size};
+            // Once written, an old place with the tag would be taken for the area.
+            const bool tagAtOldPlace =
+                Cut(values_, c_.taggedArea->offset, kMoveTag.size()) == TextBytes(kMoveTag);
+            refused = tag == values_.end() || (to.offset != c_.taggedArea->offset && tagAtOldPlace);
             if (refused)
                 return;
-            moves_.push_back({*c_.taggedArea,
-                              {static_cast<uint32_t>(tag - values_.begin()), c_.taggedArea->size}});
+            moves_.push_back({*c_.taggedArea, to});
             Copy(moves_.back());
         }
         CarrySmbios();
@@ -451,14 +458,21 @@ private:
             places_.push_back(moves_.back().to);
     }
 
+    // The record goes back to its place; into an erased one with its tag, before which the
+    // image must be erased too, as behind it for the end mark.
     void CarrySmbios()
     {
-        if (!c_.smbios || !AnyByte(*c_.smbios, [&](uint32_t i) { return IsAsked(i); }))
+        if (!c_.smbios)
             return;
-        const bool tagged = Cut(values_, c_.smbios->offset - 4, 4) == TextBytes("$DMI");
-        refused = !tagged && AnyByte(*c_.smbios, [&](uint32_t i) { return values_[i] != 0xFF; });
-        Copy({*c_.smbios, *c_.smbios});
-        records_ = c_.smbios;
+        const Span area{c_.smbios->offset - 4, c_.smbios->size + 5};
+        if (!AnyByte(area, [&](uint32_t i) { return IsWritten(i); }))
+            return;
+        const bool tagged = Cut(values_, area.offset, 4) == TextBytes("$DMI");
+        const bool erased = std::ranges::all_of(Cut(values_, area.offset, area.size),
+                                                [](uint8_t b) { return b == 0xFF; });
+        refused = !tagged && !erased;
+        records_ = tagged ? *c_.smbios : Span{area.offset, area.size - 1};
+        Copy({*records_, *records_});
     }
 
     // Everything asked for is kept: no update can happen, so none may be reported.
@@ -492,7 +506,15 @@ private:
         const auto sharesRecords = [&](Span place) {
             return records_ && Overlap(place, *records_);
         };
-        return std::ranges::any_of(staying_, unreadable) ||
+        // The flash would go on naming old places that hold other data by then.
+        const bool tableLost = std::ranges::any_of(privateMoves_,
+                                                   [&](Move move) {
+                                                       return AnyByte(move.from, [&](uint32_t i) {
+                                                           return IsWritten(i);
+                                                       });
+                                                   }) &&
+                               AnyByte(NewTable(), [&](uint32_t i) { return !IsWritten(i); });
+        return tableLost || std::ranges::any_of(staying_, unreadable) ||
                std::ranges::any_of(places_, sharesRecords) ||
                std::ranges::any_of(moves_, [&](Move move) {
                    const auto shares = [&](Span place) { return Overlap(place, move.to); };
@@ -504,16 +526,36 @@ private:
                });
     }
 
+    Span NewTable() const
+    {
+        return {kTableOffset, uint32_t(TableOf(c_.size, c_.newPrivateRegions).size())};
+    }
+    Span OldTable() const
+    {
+        return {kTableOffset, uint32_t(TableOf(c_.size, c_.privateRegions).size())};
+    }
+
+    // New places first, then the lists that name them and the start of the version table, and
+    // the old places last: a second run then finds all that was carried.
+    int TurnOf(Span block) const
+    {
+        const auto holds = [&](Span span) { return span.size != 0 && Overlap(block, span); };
+        if (std::ranges::any_of(
+                moves_, [&](Move m) { return m.from.offset != m.to.offset && holds(m.from); }))
+            return 2;
+        const bool tables = !privateMoves_.empty() && (holds(OldTable()) || holds(NewTable()));
+        return tables || Cut(flash, block.offset, 5) == TextBytes("$BVDT") ? 1 : 0;
+    }
+
     void ListWrites()
     {
         const bool blind = c_.Has("-DC");
         const auto goesOut = [&](uint32_t i) {
             return blind ? IsWritten(i) && !IsLocked(i) : flash[i] != c_.flash[i];
         };
-        for (const bool versionTable : {false, true}) {
+        for (const int turn : {0, 1, 2}) {
             for (const Span& block : c_.blocks) {
-                if ((Cut(flash, block.offset, 5) == TextBytes("$BVDT")) == versionTable &&
-                    AnyByte(block, goesOut))
+                if (TurnOf(block) == turn && AnyByte(block, goesOut))
                     writes.push_back(FlashAddress(c_.size, block.offset));
             }
         }
@@ -632,8 +674,9 @@ Span SpoiltBlock(const Case& c, const SmiTrace& trace, uint32_t write)
 }
 
 // A run that meets a fault succeeds with the right contents, or fails without a restart and with
-// each byte as it was or as a successful run would have left it. Only the block that a corrupted
-// write has spoilt may hold other bytes.
+// each block as it was or as a successful run would have left it. The block of a write that
+// stored a wrong byte holds what a successful run would have left, but for that byte, which the
+// simulated part spoils in the middle of the block.
 TEST_P(Promise, SurvivesAFaultyFirmware)
 {
     const char* const wanted = std::getenv("K4R_PROMISE_RUNS");
@@ -664,9 +707,15 @@ TEST_P(Promise, SurvivesAFaultyFirmware)
         EXPECT_EQ(run.trace.how, "exit") << run;
         const Span spoilt =
             fault.corruptedWrite != 0 ? SpoiltBlock(c, run.trace, fault.corruptedWrite) : Span{};
-        for (uint32_t i = 0; i < c.size; ++i) {
-            if (flash[i] != c.flash[i] && flash[i] != model.flash[i] && !Holds(spoilt, i)) {
-                ADD_FAILURE() << "a wrong byte at offset " << std::hex << i << '\n' << run;
+        for (const Span& block : c.blocks) {
+            const Bytes now = Cut(flash, block.offset, block.size);
+            Bytes written = Cut(model.flash, block.offset, block.size);
+            if (block.offset == spoilt.offset && spoilt.size != 0)
+                written[block.size / 2] = static_cast<uint8_t>(~written[block.size / 2]);
+            if (now != Cut(c.flash, block.offset, block.size) && now != written) {
+                ADD_FAILURE() << "a block neither old nor new at offset " << std::hex
+                              << block.offset << '\n'
+                              << run;
                 break;
             }
         }

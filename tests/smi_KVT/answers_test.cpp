@@ -94,26 +94,25 @@ TEST_F(AnswersTest, FeatureFlagsSwitchOptionsOn)
     EXPECT_EQ(Trace().Count(0x11), 1u);
 }
 
-TEST_F(AnswersTest, APrivateListWithoutAnEndIsReservedWhole)
+// Read in another layout than the firmware wrote, or damaged: nothing of it can be trusted.
+TEST_F(AnswersTest, AListWithoutItsEndInsideTheAnswerIsMalformed)
 {
     Bytes list;
     for (uint32_t i = 0; i < 2304 / 8; ++i)
         Extend(list, Concat({Le32(kBase + i * 0x200), Le32(0x100)}));
     Spoil(0x12, &CpuRegisters::esi, 0, list);
     ProtectMapAreas areas;
-    ASSERT_EQ(SMI_GetPlatformProtectMap1(areas), ProtectMapResult::Found);
-    EXPECT_EQ(g_FwPrivateRegions.size(), 20u);
-    for (const uint32_t i : {0, 20, 287})
-        EXPECT_TRUE(Covers(g_ReservedRanges.privateRegions, RangeAt(kBase + i * 0x200, 0x100)));
-    EXPECT_FALSE(Touches(g_ReservedRanges.privateRegions, RangeAt(kBase + 0x100, 0x100)));
+    EXPECT_EQ(SMI_GetPlatformProtectMap1(areas), ProtectMapResult::Malformed);
 }
 
-TEST_F(AnswersTest, AMapWithoutAnEndStopsWithItsBuffer)
+TEST_F(AnswersTest, AMapWithoutItsEndInsideTheAnswerIsMalformed)
 {
+    Spoil(0x12, &CpuRegisters::edi, 0, Bytes(2304, 0xFE));
+    ProtectMapAreas areas;
+    EXPECT_EQ(SMI_GetPlatformProtectMap1(areas), ProtectMapResult::Malformed);
+
     Spoil(0x12, &CpuRegisters::edi, 0, Bytes(4096, 0xFE));
-    const std::array<bool, 256> present = SMI_GetPlatformProtectMap2().value();
-    EXPECT_TRUE(present[0xFE]);
-    EXPECT_EQ(std::ranges::count(present, true), 1);
+    EXPECT_FALSE(SMI_GetPlatformProtectMap2().has_value());
 }
 
 TEST_F(AnswersTest, AMovingAreaHasAFourCharacterNameAndItsFlagBehindThat)

@@ -48,14 +48,46 @@ bool CanCarryPrivateRegions()
            });
 }
 
+// Without a list of its own, the flash's regions are where the firmware names them; the tool can
+// rely on that only while no part of the flash is hidden from it, and only for a list that
+// describes the regions that the image lists.
+bool IsFirmwareListUsable()
+{
+    const RegionList& image = *g_pNewPrivateRegions;
+    if (&image == &g_FwPrivateRegions || image.empty())
+        return true;
+    if (!CurrentRomHolds(WholePart()))
+        return false;
+    return g_FwPrivateRegions.empty() || g_PrivateMapChange == PrivateMapChange::None ||
+           g_PrivateMapChange == PrivateMapChange::Moved;
+}
+
+bool TagStandsAt(ByteView bytes, const RegionMoveDescriptor& move, uint64_t address)
+{
+    return HasTag(bytes, address - g_dwRomBase, move.tag);
+}
+
+// The area begins with its tag. A run that stopped after writing the new place but before the old
+// one has moved the area already; the tag then stands at the new place only.
 std::optional<CarryOver> FindNewPlace(const RegionMoveDescriptor& move)
 {
-    const TagSearch tag = SearchDataForward(NewImageAt(WholePart()), AsBytes(move.tag));
+    const ByteView image = NewImageAt(WholePart());
+    const TagSearch tag = SearchDataForward(image, AsBytes(move.tag));
     if (IsLoggingToFile())
         Print(tag ? "%s found in new bios\n" : "%s not found in new bios\n", move.tag.c_str());
     if (!tag)
         return std::nullopt;
-    return CarryOver{move.range, RangeAt(g_dwRomBase + tag->offset, SizeOf(move.range))};
+    const FlashRange to = RangeAt(g_dwRomBase + tag->offset, SizeOf(move.range));
+    const ByteView flash = CurrentRomAt(WholePart());
+    if (to == move.range || TagStandsAt(flash, move, move.range.begin)) {
+        // Once written, an old place that showed the tag again would be taken for the area.
+        if (to != move.range && TagStandsAt(image, move, move.range.begin))
+            return std::nullopt;
+        return CarryOver{move.range, to};
+    }
+    if (TagStandsAt(flash, move, to.begin))
+        return CarryOver{to, to};
+    return std::nullopt;
 }
 
 // Restored records and other carried data in one place would overwrite each other.
@@ -64,6 +96,18 @@ bool SharesCarriedPlace(FlashRange place)
     const auto overlaps = [&](const CarryOver& move) { return Touches(SetOf(move.to), place); };
     return std::ranges::any_of(PrivateRegionMoves(), overlaps) ||
            std::ranges::any_of(g_LoadedImage.regionMoves, overlaps);
+}
+
+// A byte that the plan keeps stays as the flash has it, which must then be what was restored.
+bool ReachesFlashWhole(FlashRange restored)
+{
+    const ByteView flash = g_pbyPackageWork.Bytes().first(g_dwFlashPartSize);
+    for (const FlashRange& kept : Without(SetOf(restored), RangesToWrite())) {
+        const uint64_t offset = kept.begin - g_dwRomBase;
+        if (!std::ranges::equal(NewImageAt(kept), Clip(flash, offset, SizeOf(kept))))
+            return false;
+    }
+    return true;
 }
 
 bool RefuseSmbios(MessageId message)
@@ -80,23 +124,26 @@ bool FindPrivateRegionMoves()
         return true;
     if (!ReadCurrentRomImage())
         return Refuse(MESSAGE_CANNOT_GET_FLASH_PART_INFO);
-    g_pOldPrivateRegions = GetPrivateRegionMapFromRom(g_RomPrivateRegions) ? &g_RomPrivateRegions
-                                                                           : &g_FwPrivateRegions;
+    const bool flashListed = GetPrivateRegionMapFromRom(g_RomPrivateRegions);
+    g_pOldPrivateRegions = flashListed ? &g_RomPrivateRegions : &g_FwPrivateRegions;
     g_pNewPrivateRegions =
         GetPrivateRegionMapFromFile(g_IniSettings.FDFile.FileName, g_FilePrivateRegions)
             ? &g_FilePrivateRegions
             : &g_FwPrivateRegions;
-    g_bPrivateRegionMoved =
-        ComparePrivateRegionMaps(*g_pOldPrivateRegions, *g_pNewPrivateRegions) ==
-        PrivateMapChange::Moved;
-
+    g_PrivateMapChange = ComparePrivateRegionMaps(*g_pOldPrivateRegions, *g_pNewPrivateRegions);
+    g_bPrivateRegionMoved = g_PrivateMapChange == PrivateMapChange::Moved;
+    if (!flashListed && !IsFirmwareListUsable())
+        return RefuseBeforeFlash(MESSAGE_REGION_MOVE_FAILED);
     return !g_bPrivateRegionMoved || CanCarryPrivateRegions() ||
            RefuseBeforeFlash(MESSAGE_REGION_MOVE_FAILED);
 }
 
 bool GetPrivateRegionMapFromRom(RegionList& list)
 {
-    return ParsePrivateRegionMap(CurrentRomAt(WholePart()), list, true);
+    const ByteView flash = CurrentRomAt(WholePart());
+    if (const auto table = FindPrivateRegionTable(flash))
+        g_FlashPrivateRegionTable = RangeAt(g_dwRomBase + table->begin, SizeOf(*table));
+    return ParsePrivateRegionMap(flash, list, true);
 }
 
 bool GetPrivateRegionMapFromFile(const std::string& path, RegionList& list)
@@ -152,13 +199,21 @@ bool SaveSmbiosStructures(std::optional<SmbiosArea>& area)
 bool RestoreSmbiosStructures(const SmbiosArea& area)
 {
     const ByteVector records = SelectSmbiosRecords(area.records, g_ArgOptions.abSmbiosType);
-    const FlashRange place = RangeAt(g_dwRomBase + area.start, area.records.size());
-    if (records.empty() || !Touches(RequestedRanges(), place))
+    // From the tag to the end mark: while no byte of it is written, the flash keeps its records.
+    const FlashRange saved = RangeAt(g_dwRomBase + area.start - kSmbiosTagSize,
+                                     kSmbiosTagSize + area.records.size() + 1);
+    PlanBlockWrites();
+    if (records.empty() || !Touches(RangesToWrite(), saved))
         return true;
     const ByteSpan image = NewImageAt(WholePart());
-    if (!HasRoomForSmbiosRecords(image, area.start, SizeOf(records)))
+    const SmbiosPlace place = CheckSmbiosPlace(image, area.start, SizeOf(records));
+    if (place == SmbiosPlace::Taken)
         return RefuseSmbios(MESSAGE_SIG_NOT_FOUND);
-    if (SharesCarriedPlace(RangeAt(place.begin, records.size())))
+    const ByteVector bytes = place == SmbiosPlace::Erased ? WithSmbiosTag(records) : records;
+    const uint32_t offset = place == SmbiosPlace::Erased ? area.start - kSmbiosTagSize : area.start;
+    const FlashRange restored = RangeAt(g_dwRomBase + offset, bytes.size());
+    if (SharesCarriedPlace(restored))
         return RefuseSmbios(MESSAGE_AREA_CANNOT_UPDATE);
-    return WriteBytes(image, area.start, records);
+    WriteBytes(image, offset, bytes);
+    return ReachesFlashWhole(restored) || RefuseSmbios(MESSAGE_AREA_CANNOT_UPDATE);
 }

@@ -15,6 +15,7 @@
 #include "update/check/carry_over.h"
 #include "update/check/secure_boot.h"
 #include "update/flash/area_types.h"
+#include "update/flash/block_table.h"
 #include "update/flash/write_plan.h"
 #include "update/image/image_flags.h"
 
@@ -97,13 +98,40 @@ bool CheckSecureBootStorage(LogScope& log)
     return log.Fail("1Eh not implement");
 }
 
+bool RefuseMalformedMap(MessageId message, uint8_t function)
+{
+    ShowMessage(message, " (%02Xh)", function);
+    return FailWith(ERROR_BEFORE_FLASH);
+}
+
+// An area that leaves the part belongs to a map that was read in another layout than the firmware
+// wrote, or a damaged one: what it says must be kept could be anywhere.
+bool AreMapsInPart(const ProtectMapAreas& areas)
+{
+    const auto inPart = [](FlashRange range) {
+        return range.begin == range.end || Contains(WholePart(), range);
+    };
+    const auto allInPart = [&](const RangeSet& set) { return std::ranges::all_of(set, inPart); };
+    const bool protectMapInPart =
+        allInPart(g_ReservedRanges.privateRegions) && allInPart(g_ReservedRanges.protectedAreas) &&
+        inPart(areas.chosen) && inPart(areas.oemBinary) &&
+        std::ranges::all_of(areas.moves, inPart, &RegionMoveDescriptor::range);
+    if (!protectMapInPart)
+        return RefuseMalformedMap(MESSAGE_PLATFORM_MAP_NOT_FOUND, 0x12);
+    return (inPart(g_SecureBootRanges.nvStorage) && inPart(g_SecureBootRanges.factoryCopy)) ||
+           RefuseMalformedMap(MESSAGE_REGION_MAP_NOT_FOUND, 0x1E);
+}
+
 bool AskFlashLayout(ProtectMapAreas& areas)
 {
     const ProtectMapResult map = SMI_GetPlatformProtectMap1(areas);
     if (map == ProtectMapResult::NoMap)
         ShowMessage(MESSAGE_PLATFORM_MAP_NOT_FOUND);
+    if (map == ProtectMapResult::Malformed)
+        return RefuseMalformedMap(MESSAGE_PLATFORM_MAP_NOT_FOUND, 0x12);
     return map == ProtectMapResult::Found &&
-           (SMI_GetFlashPartInfo(areas.chosen) || Refuse(MESSAGE_CANNOT_GET_FLASH_PART_INFO));
+           (SMI_GetFlashPartInfo(areas.chosen) || Refuse(MESSAGE_CANNOT_GET_FLASH_PART_INFO)) &&
+           AreMapsInPart(areas);
 }
 
 bool IsChosenSecureData(uint8_t type)
@@ -136,8 +164,12 @@ bool GetSecureDataMap()
     g_SecureDataMap.clear();
     const auto map = GetUsedWholeRomMap();
     for (const WholeRomRegion& region : map.value_or(WholeRomMap{})) {
-        if (IsChosenSecureData(region.type))
-            g_SecureDataMap.push_back({region.type, RangeAt(region.start, region.size)});
+        const FlashRange range = RangeAt(region.start, region.size);
+        if (!IsChosenSecureData(region.type))
+            continue;
+        if (!Contains(WholePart(), range))
+            return RefuseMalformedMap(MESSAGE_REGION_MAP_NOT_FOUND, 0x1E);
+        g_SecureDataMap.push_back({region.type, range});
     }
     if (!RequestedRanges().empty())
         return true;

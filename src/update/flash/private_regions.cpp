@@ -13,8 +13,12 @@ RegionList g_FwPrivateRegions;
 const RegionList* g_pOldPrivateRegions = &g_FwPrivateRegions;
 const RegionList* g_pNewPrivateRegions = &g_FwPrivateRegions;
 bool g_bPrivateRegionMoved;
+PrivateMapChange g_PrivateMapChange = PrivateMapChange::None;
+FlashRange g_FlashPrivateRegionTable;
 
 namespace {
+
+constexpr uint32_t kRegionEntrySize = 10;
 
 bool IsMovable(const RegionMapEntry& entry)
 {
@@ -34,6 +38,8 @@ void InitEntryTables()
     g_FilePrivateRegions.clear();
     g_FwPrivateRegions.clear();
     g_bPrivateRegionMoved = false;
+    g_PrivateMapChange = PrivateMapChange::None;
+    g_FlashPrivateRegionTable = {};
 }
 
 bool ParsePrivateRegionMap(ByteView image, RegionList& list, bool movable)
@@ -47,6 +53,17 @@ bool ParsePrivateRegionMap(ByteView image, RegionList& list, bool movable)
     std::erase_if(list, [&](const RegionMapEntry& entry) { return IsMovable(entry) != movable; });
     list.resize(std::min(list.size(), kMaxPrivateRegions));
     return true;
+}
+
+std::optional<FlashRange> FindPrivateRegionTable(ByteView image)
+{
+    const auto tag = FindKovraSig(image);
+    if (!tag)
+        return std::nullopt;
+    uint64_t end = tag->end;
+    while (Holds(image, end, kRegionEntrySize) && image[end] != REGION_END)
+        end += kRegionEntrySize;
+    return FlashRange{tag->offset, std::min<uint64_t>(end + kRegionEntrySize, image.size())};
 }
 
 PrivateMapChange ComparePrivateRegionMaps(const RegionList& oldList, const RegionList& newList)
@@ -76,6 +93,33 @@ std::vector<CarryOver> PrivateRegionMoves()
                          RangeAt((*g_pNewPrivateRegions)[k].address, old.size)});
     }
     return moves;
+}
+
+RangeSet PrivateRegionsInPlace()
+{
+    RangeSet places;
+    if (g_PrivateMapChange != PrivateMapChange::None)
+        return places;
+    for (size_t k = 0; k < CountLeadingMovable(*g_pOldPrivateRegions); ++k)
+        AddRange(places,
+                 RangeAt((*g_pOldPrivateRegions)[k].address, (*g_pOldPrivateRegions)[k].size));
+    return places;
+}
+
+RangeSet PlacesLeftBehind()
+{
+    RangeSet places;
+    if (g_PrivateMapChange != PrivateMapChange::None ||
+        g_pOldPrivateRegions != &g_RomPrivateRegions ||
+        ComparePrivateRegionMaps(g_FwPrivateRegions, g_RomPrivateRegions) !=
+            PrivateMapChange::Moved)
+        return places;
+    for (size_t k = 0; k < CountLeadingMovable(g_FwPrivateRegions); ++k) {
+        const RegionMapEntry& named = g_FwPrivateRegions[k];
+        if (named.address != g_RomPrivateRegions[k].address)
+            AddRange(places, RangeAt(named.address, named.size));
+    }
+    return Without(places, PrivateRegionsInPlace());
 }
 
 void PreservePrivateRegions()

@@ -17,6 +17,11 @@ extern bool g_bPrivateRegionMoved;
 
 enum class PrivateMapChange { CountDiffers, Shrunk, None, Moved };
 
+// How the list in force for the new image differs from the one for the current flash.
+extern PrivateMapChange g_PrivateMapChange;
+// Where the current flash lists its regions; empty when it has no list.
+extern FlashRange g_FlashPrivateRegionTable;
+
 // Bytes of the current flash that go to a place of their own in the new image.
 struct CarryOver {
     FlashRange from;
@@ -26,8 +31,15 @@ struct CarryOver {
 void InitEntryTables();
 // Takes the movable entries behind the image's "$KOVRA" tag, or all the others.
 bool ParsePrivateRegionMap(ByteView image, RegionList& list, bool movable);
+// The offsets of the image's list, from its tag up to and with its end mark.
+std::optional<FlashRange> FindPrivateRegionTable(ByteView image);
 PrivateMapChange ComparePrivateRegionMaps(const RegionList& oldList, const RegionList& newList);
 // One for each private region when any has moved; none otherwise.
 std::vector<CarryOver> PrivateRegionMoves();
+// The regions of the current flash when the new image lists them at the same places.
+RangeSet PrivateRegionsInPlace();
+// The places that the firmware names for regions that the flash's own list has elsewhere: a run
+// that moved them has stopped before the firmware could learn of it.
+RangeSet PlacesLeftBehind();
 // Copies the regions from the copy of the current flash into the new image.
 void PreservePrivateRegions();

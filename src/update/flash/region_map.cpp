@@ -30,6 +30,15 @@ RegionList ParseRegionList(ByteView data)
     return list;
 }
 
+bool HasRegionListEnd(ByteView data)
+{
+    for (; data.size() >= Entry::kLength; data = data.subspan(Entry::kLength)) {
+        if (ReadU8(data, Entry::kType) == REGION_END)
+            return true;
+    }
+    return false;
+}
+
 const char* RegionName(uint8_t type)
 {
     if (type < kRegionNames.size())

@@ -27,4 +27,6 @@ using RegionList = std::vector<RegionMapEntry>;
 
 // Reads entries up to the end mark or the end of the data.
 RegionList ParseRegionList(ByteView data);
+// Whether the data holds the end mark of its list.
+bool HasRegionListEnd(ByteView data);
 const char* RegionName(uint8_t type);

@@ -4,6 +4,7 @@
 #include "app/config/options.h"
 #include "app/config/settings.h"
 #include "update/flash/block_table.h"
+#include "update/flash/image_buffers.h"
 
 #include <algorithm>
 
@@ -15,6 +16,7 @@ std::vector<SecureDataMapEntry> g_SecureDataMap;
 namespace {
 
 RangeSet g_RangesToWrite;
+FlashRange g_NewPrivateRegionTable;
 
 void SetRangesToWrite(RangeSet ranges)
 {
@@ -33,8 +35,13 @@ RangeSet KeptRanges()
         if (move.from != move.to)
             RemoveRange(kept, move.from);
     }
+    for (const FlashRange& place : PlacesLeftBehind())
+        RemoveRange(kept, place);
     for (const FlashRange& area : g_ReservedRanges.protectedAreas)
         AddRange(kept, area);
+    // A second run after one that moved them finds the regions in their new places already.
+    for (const FlashRange& region : PrivateRegionsInPlace())
+        AddRange(kept, region);
     if (g_ArgOptions.bAllowAlp)
         return kept;
 
@@ -59,6 +66,28 @@ bool IsLost(const CarryOver& move)
            !Covers(g_RangesToWrite, move.to);
 }
 
+// The flash would go on naming old places that hold other data by then.
+bool LosesTable(const CarryOver& move)
+{
+    return move.from != move.to && Touches(g_RangesToWrite, move.from) &&
+           !Covers(g_RangesToWrite, g_NewPrivateRegionTable);
+}
+
+std::vector<CarryOver> AllMoves()
+{
+    std::vector<CarryOver> moves = PrivateRegionMoves();
+    moves.insert(moves.end(), g_LoadedImage.regionMoves.begin(), g_LoadedImage.regionMoves.end());
+    return moves;
+}
+
+void FindNewPrivateRegionTable()
+{
+    g_NewPrivateRegionTable = {};
+    const auto table = FindPrivateRegionTable(NewImageAt(WholePart()));
+    if (g_bPrivateRegionMoved && table)
+        g_NewPrivateRegionTable = RangeAt(g_dwRomBase + table->begin, SizeOf(*table));
+}
+
 } // namespace
 
 RangeSet RequestedRanges()
@@ -73,6 +102,7 @@ RangeSet RequestedRanges()
 
 void PlanBlockWrites()
 {
+    FindNewPrivateRegionTable();
     if (UsesSecureDataRule())
         ProcessSecureDataBlock();
     else if (g_LoadedImage.mode == LoadMode::Image && !g_IniSettings.FlatForceFlash.Enable)
@@ -99,6 +129,25 @@ void ProcessSecureDataBlock()
 
 bool PlanLosesCarriedData()
 {
-    return std::ranges::any_of(PrivateRegionMoves(), IsLost) ||
-           std::ranges::any_of(g_LoadedImage.regionMoves, IsLost);
+    const std::vector<CarryOver> moves = AllMoves();
+    return std::ranges::any_of(moves, IsLost) ||
+           std::ranges::any_of(PrivateRegionMoves(), LosesTable);
+}
+
+WriteTurn WriteTurnOf(FlashRange block, bool startsVersionTable)
+{
+    const RangeSet blockSet = SetOf(block);
+    const auto holds = [&](FlashRange range) { return Touches(blockSet, range); };
+    const std::vector<CarryOver> moves = AllMoves();
+    if (std::ranges::any_of(moves,
+                            [&](const CarryOver& m) { return m.from != m.to && holds(m.from); }))
+        return WriteTurn::Late;
+    const bool holdsTable = g_bPrivateRegionMoved &&
+                            (holds(g_FlashPrivateRegionTable) || holds(g_NewPrivateRegionTable));
+    return startsVersionTable || holdsTable ? WriteTurn::Tables : WriteTurn::Early;
+}
+
+FlashRange NewPrivateRegionTable()
+{
+    return g_NewPrivateRegionTable;
 }

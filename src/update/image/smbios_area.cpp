@@ -6,7 +6,8 @@
 namespace {
 
 constexpr std::string_view kAreaTag = "$DMI";
-constexpr uint32_t kTagSize = 4; // and its alignment
+constexpr uint32_t kTagSize = kSmbiosTagSize; // and its alignment
+constexpr uint32_t kEndMarkSize = 1;
 constexpr uint8_t kErased = 0xFF;
 
 namespace Record {
@@ -57,8 +58,21 @@ ByteVector SelectSmbiosRecords(ByteView records, const std::array<bool, 256>& ty
     return selected;
 }
 
-bool HasRoomForSmbiosRecords(ByteView image, uint32_t start, uint32_t size)
+SmbiosPlace CheckSmbiosPlace(ByteView image, uint32_t start, uint32_t size)
 {
-    return HasTag(image, start - kTagSize, kAreaTag) ||
-           std::ranges::all_of(Clip(image, start, size), [](uint8_t b) { return b == kErased; });
+    if (start >= kTagSize && HasTag(image, start - kTagSize, kAreaTag))
+        return SmbiosPlace::OwnArea;
+    const uint64_t room = uint64_t{kTagSize} + size + kEndMarkSize;
+    const bool erased = start >= kTagSize && Holds(image, start - kTagSize, room) &&
+                        std::ranges::all_of(Clip(image, start - kTagSize, room),
+                                            [](uint8_t b) { return b == kErased; });
+    return erased ? SmbiosPlace::Erased : SmbiosPlace::Taken;
+}
+
+ByteVector WithSmbiosTag(ByteView records)
+{
+    ByteVector area;
+    Append(area, AsBytes(kAreaTag));
+    Append(area, records);
+    return area;
 }

@@ -17,5 +17,11 @@ struct SmbiosArea {
 std::optional<SmbiosArea> FindSmbiosArea(ByteView image);
 // The records of the chosen types that are marked as ones to carry over, back to back.
 ByteVector SelectSmbiosRecords(ByteView records, const std::array<bool, 256>& types);
-// Whether an image has its own area at that place, or is erased there.
-bool HasRoomForSmbiosRecords(ByteView image, uint32_t start, uint32_t size);
+inline constexpr uint32_t kSmbiosTagSize = 4;
+
+enum class SmbiosPlace { OwnArea, Erased, Taken };
+// What an image holds where records of that size go: its own area; erased bytes with room for the
+// tag before them and the end mark behind; or other data.
+SmbiosPlace CheckSmbiosPlace(ByteView image, uint32_t start, uint32_t size);
+// The tag, then the records: an area for an erased place, whose end mark the erased bytes give.
+ByteVector WithSmbiosTag(ByteView records);

@@ -9,6 +9,7 @@
 #include "platform/speaker.h"
 #include "smi_KVT/frame.h"
 #include "smi_KVT/rom.h"
+#include "smi_KVT/whole_rom.h"
 #include "update/flash/image_buffers.h"
 #include "update/flash/write_plan.h"
 #include "update/image/tags.h"
@@ -71,32 +72,36 @@ bool ReProcessBlock()
     // reported.
     if (RangesToWrite().empty())
         return Refuse(MESSAGE_AREA_CANNOT_UPDATE);
-    if (PlanLosesCarriedData())
+    // A list of new places that cannot be written would leave the flash naming the old ones.
+    if (PlanLosesCarriedData() || !CurrentRomHolds(NewPrivateRegionTable()))
         return Refuse(MESSAGE_REGION_MOVE_FAILED);
     return std::ranges::all_of(g_FlashBlockTable, MergeKeptBytes);
 }
 
-// A block that starts the version table goes last: an interrupted update then still shows the old
-// version, and can simply be run again.
+// Without carried data, only the block that starts the version table waits: an interrupted update
+// then still shows the old version, and can simply be run again. With it, the blocks wait their
+// turn as the write plan orders them.
 bool UpdateRomBlocks()
 {
     const LogScope log("UpdateRomBlocks");
-    std::vector<FlashBlockEntry> heldBack;
+    std::vector<FlashBlockEntry> tables;
+    std::vector<FlashBlockEntry> late;
     uint32_t number = 0;
     for (const FlashBlockEntry& block : BlocksToWalk()) {
         ShowBlockInProgress(kUpdating, block);
+        const WriteTurn turn = WriteTurnOf(RangeOf(block), StartsVersionTable(block));
         if (block.reserved) {
             LogToFile(
                 "WriteRom: Address = 0x%08x, Size = 0x%08x, State = Reserved (skip write rom)\n",
                 block.address, block.size);
-        } else if (StartsVersionTable(block)) {
-            heldBack.push_back(block);
+        } else if (turn != WriteTurn::Early) {
+            (turn == WriteTurn::Tables ? tables : late).push_back(block);
         } else if (const BlockBeep beep(number); !WriteBlock(block)) {
             return false;
         }
         ++number;
     }
-    return std::ranges::all_of(heldBack, WriteBlock);
+    return std::ranges::all_of(tables, WriteBlock) && std::ranges::all_of(late, WriteBlock);
 }
 
 BlockBeep::BlockBeep(uint32_t blockNumber)
