@@ -55,6 +55,14 @@ private:
     std::string_view rest_;
 };
 
+// The first piece of a key line. Key names hold no blanks.
+std::string_view KeyNameOf(std::string_view keyLine)
+{
+    constexpr std::string_view kKeyEnds = " =\t";
+    keyLine.remove_prefix(std::min(keyLine.find_first_not_of(kKeyEnds), keyLine.size()));
+    return keyLine.substr(0, keyLine.find_first_of(kKeyEnds));
+}
+
 // The lines of a key in the first section of that name.
 std::vector<std::string_view> FindKeyLines(std::string_view section, std::string_view key,
                                            std::string_view text)
@@ -65,18 +73,21 @@ std::vector<std::string_view> FindKeyLines(std::string_view section, std::string
         name = lines.NextSectionName();
 
     std::vector<std::string_view> found;
-    for (auto line = lines.Next(); line && !line->starts_with('['); line = lines.Next()) {
-        std::string_view rest = *line;
-        if (EqualNoCase(TakeToken(rest, " =\t"), key))
+    for (auto line = lines.Next(); line && !line->starts_with('['); line = lines.Next())
+        if (EqualNoCase(KeyNameOf(*line), key))
             found.push_back(*line);
-    }
     return found;
 }
 
+// The value follows the first "=" after the key, which itself may stand behind "=" characters:
+// "=KEY=5" reads 5.
 std::string_view ValueOf(std::string_view keyLine)
 {
-    keyLine.remove_prefix(std::min(keyLine.find('='), keyLine.size()));
-    return TakeToken(keyLine, "=\t");
+    const std::string_view key = KeyNameOf(keyLine);
+    std::string_view rest = keyLine.substr(static_cast<size_t>(key.data() - keyLine.data()) +
+                                           key.size());
+    rest.remove_prefix(std::min(rest.find('='), rest.size()));
+    return TakeToken(rest, "=\t");
 }
 
 // What stands before and after the first comma.
