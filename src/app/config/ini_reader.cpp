@@ -55,12 +55,14 @@ private:
     std::string_view rest_;
 };
 
-// The first piece of a key line. Key names hold no blanks.
-std::string_view KeyNameOf(std::string_view keyLine)
+// Takes the first piece of a key line, the key name, off its front. Key names hold no blanks.
+std::string_view TakeKeyName(std::string_view& keyLine)
 {
     constexpr std::string_view kKeyEnds = " =\t";
     keyLine.remove_prefix(std::min(keyLine.find_first_not_of(kKeyEnds), keyLine.size()));
-    return keyLine.substr(0, keyLine.find_first_of(kKeyEnds));
+    const std::string_view key = keyLine.substr(0, keyLine.find_first_of(kKeyEnds));
+    keyLine.remove_prefix(key.size());
+    return key;
 }
 
 // The lines of a key in the first section of that name.
@@ -73,9 +75,11 @@ std::vector<std::string_view> FindKeyLines(std::string_view section, std::string
         name = lines.NextSectionName();
 
     std::vector<std::string_view> found;
-    for (auto line = lines.Next(); line && !line->starts_with('['); line = lines.Next())
-        if (EqualNoCase(KeyNameOf(*line), key))
+    for (auto line = lines.Next(); line && !line->starts_with('['); line = lines.Next()) {
+        std::string_view rest = *line;
+        if (EqualNoCase(TakeKeyName(rest), key))
             found.push_back(*line);
+    }
     return found;
 }
 
@@ -83,11 +87,9 @@ std::vector<std::string_view> FindKeyLines(std::string_view section, std::string
 // "=KEY=5" reads 5.
 std::string_view ValueOf(std::string_view keyLine)
 {
-    const std::string_view key = KeyNameOf(keyLine);
-    std::string_view rest = keyLine.substr(static_cast<size_t>(key.data() - keyLine.data()) +
-                                           key.size());
-    rest.remove_prefix(std::min(rest.find('='), rest.size()));
-    return TakeToken(rest, "=\t");
+    TakeKeyName(keyLine);
+    keyLine.remove_prefix(std::min(keyLine.find('='), keyLine.size()));
+    return TakeToken(keyLine, "=\t");
 }
 
 // What stands before and after the first comma.
