@@ -42,14 +42,17 @@ bool StartsWithHexDigits(std::string_view text, size_t count)
 }
 
 constexpr std::array<size_t, 5> kGuidPartDigits = {8, 4, 4, 4, 12};
+constexpr size_t kFirstPairedPart = 3;
 
-// The place of the first part that is missing or malformed.
+// The number that a bad GUID text is reported with: the place, counted from 0, of the first part
+// that is missing or of a part of pairs too short for its bytes. An empty text counts as one whose
+// second part is missing. The three numbers before the pairs are read at any length.
 std::optional<size_t> FindBadGuidPart(std::span<const std::string_view> parts)
 {
     if (parts.size() < kGuidPartDigits.size())
-        return parts.size();
-    for (size_t i = 0; i < kGuidPartDigits.size(); ++i)
-        if (!StartsWithHexDigits(parts[i], kGuidPartDigits[i]))
+        return std::max<size_t>(parts.size(), 1);
+    for (size_t i = kFirstPairedPart; i < kGuidPartDigits.size(); ++i)
+        if (parts[i].size() < kGuidPartDigits[i])
             return i;
     return std::nullopt;
 }

@@ -33,7 +33,8 @@ uint8_t BytesToSizeCode(uint32_t bytes);
 
 // Text
 
-// 8-4-4-4-12 hexadecimal digits. A part that is missing, short or not hexadecimal shows a message.
+// Five parts joined by "-": three hexadecimal numbers, then two and six pairs of digits. A missing
+// part, or too few pairs, shows a message.
 std::optional<Guid> GuidStringToStructure(std::string_view text);
 // Narrows a 16-bit text and leaves an 8-bit text as it is. Gives the length.
 size_t UnicodeToAsciiInPlace(ByteSpan buffer);

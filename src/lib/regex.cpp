@@ -44,6 +44,13 @@ public:
         return true;
     }
 
+    // From the very end of the last match: an empty one is found again.
+    bool NextFromEnd()
+    {
+        start_ = offsets_[1];
+        return Next();
+    }
+
 private:
     std::array<int, kOffsetCount> offsets_{};
     RegexMatch match_;
@@ -133,7 +140,7 @@ LibStatus RegexUniqueCapture(const char* pattern, const char* subject, int lengt
         return LIB_FAILURE;
     const char* group = GroupText(scan.Match(), 1);
     const int groupLength = GroupLength(scan.Match(), 1);
-    if (scan.Next())
+    if (scan.NextFromEnd())
         return LIB_FAILURE;
 
     *capture = LibMemDupZ(group, static_cast<size_t>(groupLength));

@@ -32,7 +32,8 @@ int RegexMatchAll(const char* pattern, RegexCallback callback, const char* subje
                   intptr_t user, ...);
 // 1 for a match, 0 for none, -1 for a bad argument or pattern.
 int RegexTest(const char* pattern, const char* subject, int length);
-// The one group of the one match, to release with LibFree; null when the group is empty.
+// The one group of the one match, to release with LibFree; null when the group is empty. The search
+// for a second match starts at the end of the first, so an empty match is found twice.
 LibStatus RegexUniqueCapture(const char* pattern, const char* subject, int length, char** capture);
 // The position behind the last '#' with 84 '*', or else the start of the text.
 LibStatus SkipPastBannerRule(const char* text, const char** position);

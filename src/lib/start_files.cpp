@@ -1,8 +1,9 @@
 // A command that runs at the next start of DOS.
 //
-// While an install is in force, a marker file names the start file and says whether the user had
-// one. It is written before the start file is touched and deleted after that is back, so neither
-// a repeated call nor an interrupted one can take the user's file for ours.
+// While an install is in force, a marker file names the start file, says whether the user had
+// one, and holds what the install writes there. It is written before the start file is touched
+// and deleted after that is back, so neither a repeated call nor an interrupted one can take the
+// user's file for ours, and the installed command goes even when the user's backup has gone.
 #include "lib/start_files.h"
 
 #include "lib/file.h"
@@ -17,9 +18,15 @@ constexpr const char* kStartName = "autoexec.bat";
 constexpr const char* kBackupName = "autoexec.bak";
 constexpr const char* kMarkerName = "autoexec.k4r";
 
-// The marker holds one of these, then the start file's full path.
+// The marker holds one of these, the start file's full path and a line end, then our text.
 constexpr char kUserHadFile = '1';
 constexpr char kUserHadNone = '0';
+
+struct InstallMarker {
+    char owner = 0;
+    std::string start;
+    std::string ours;
+};
 
 struct Directory {
     std::string root; // as in "C:\"
@@ -29,6 +36,13 @@ struct Directory {
     std::string Backup() const { return root + kBackupName; }
     std::string Marker() const { return root + kMarkerName; }
 };
+
+// A change to the current drive and folder, then the command.
+std::string StartFileText(Directory current, const char* command)
+{
+    std::ranges::replace(current.rest, '/', '\\');
+    return current.Drive() + "\ncd " + current.rest + "\n" + command;
+}
 
 std::optional<Directory> CurrentDirectory()
 {
@@ -97,29 +111,59 @@ bool Move(const std::string& from, const std::string& to)
     return content && WriteAll(to, "wb", *content) && RemoveIfThere(from);
 }
 
+std::optional<InstallMarker> ReadMarker(const std::string& path)
+{
+    const std::optional<std::string> content = ReadAll(path);
+    if (!content)
+        return std::nullopt;
+    const std::string_view text = *content;
+    const std::string_view line = text.substr(0, text.find('\n'));
+    return InstallMarker{text.empty() ? '\0' : text[0],
+                         std::string(line.substr(std::min<size_t>(1, line.size()))),
+                         std::string(text.substr(std::min(line.size() + 1, text.size())))};
+}
+
+// A write in text mode may have put a carriage return before each line feed.
+bool HoldsOnly(const std::string& path, std::string_view text)
+{
+    std::optional<std::string> content = ReadAll(path);
+    if (!content)
+        return false;
+    std::string expected(text);
+    std::erase(*content, '\r');
+    std::erase(expected, '\r');
+    return *content == expected;
+}
+
+// True when the start file is what it was before the install, as far as the backup allows.
+bool PutStartFileBack(const Directory& current, const InstallMarker& marker)
+{
+    if (marker.owner == kUserHadNone)
+        return RemoveIfThere(marker.start);
+    if (marker.owner != kUserHadFile)
+        return true;
+    if (Exists(current.Backup()))
+        return RemoveIfThere(marker.start) && Move(current.Backup(), marker.start);
+    // The user's file has gone since, and ours would run at every start. A file that is not ours
+    // is the user's, left where it was by an install that stopped before setting it aside.
+    return !HoldsOnly(marker.start, marker.ours) || RemoveIfThere(marker.start);
+}
+
 // True when no install is in force afterwards.
 bool UndoInstall(const Directory& current)
 {
     if (!Exists(current.Marker()))
         return true;
-    const std::optional<std::string> marker = ReadAll(current.Marker());
-    if (!marker)
-        return false;
-
-    const std::string start = marker->empty() ? "" : marker->substr(1);
-    bool undone = true;
-    if (marker->starts_with(kUserHadNone))
-        undone = RemoveIfThere(start);
-    else if (marker->starts_with(kUserHadFile) && Exists(current.Backup()))
-        undone = RemoveIfThere(start) && Move(current.Backup(), start);
-    return undone && RemoveIfThere(current.Marker());
+    const std::optional<InstallMarker> marker = ReadMarker(current.Marker());
+    return marker && PutStartFileBack(current, *marker) && RemoveIfThere(current.Marker());
 }
 
-bool SetAside(const Directory& current, const std::string& start)
+bool SetAside(const Directory& current, const std::string& start, std::string_view ours)
 {
     const bool userHasFile = Exists(start);
-    return RemoveIfThere(current.Backup()) &&
-           WriteAll(current.Marker(), "wb", (userHasFile ? kUserHadFile : kUserHadNone) + start) &&
+    const std::string marker =
+        std::string(1, userHasFile ? kUserHadFile : kUserHadNone).append(start + '\n').append(ours);
+    return RemoveIfThere(current.Backup()) && WriteAll(current.Marker(), "wb", marker) &&
            (!userHasFile || Move(start, current.Backup()));
 }
 
@@ -141,13 +185,11 @@ LibStatus WriteAutoexecCommand(const char* path, const char* command)
 {
     if (path == nullptr || command == nullptr)
         return LIB_NULL_ARGUMENT;
-    std::optional<Directory> current = CurrentDirectory();
+    const std::optional<Directory> current = CurrentDirectory();
     if (!current)
         return LIB_BAD_DIRECTORY;
-    std::ranges::replace(current->rest, '/', '\\');
-    const std::string text = current->Drive() + "\ncd " + current->rest + "\n" + command;
     RemoveIfThere(path);
-    return WriteAll(path, "w+", text) ? LIB_SUCCESS : LIB_FAILURE;
+    return WriteAll(path, "w+", StartFileText(*current, command)) ? LIB_SUCCESS : LIB_FAILURE;
 }
 
 int InstallAutoexecCommand(const char* path, const char* command)
@@ -158,7 +200,8 @@ int InstallAutoexecCommand(const char* path, const char* command)
         (path != nullptr && LibStrLen(path) >= kStartFilePathSize))
         return -1;
     const std::string start = StartFilePath(*current, path);
-    const bool installed = UndoInstall(*current) && SetAside(*current, start) &&
+    const bool installed = UndoInstall(*current) &&
+                           SetAside(*current, start, StartFileText(*current, command)) &&
                            WriteAutoexecCommand(start.c_str(), command) == LIB_SUCCESS;
     return installed ? 0 : -1;
 }

@@ -19,7 +19,8 @@ LibStatus GetAutoexecPath(StartFile which, std::span<char, kStartFilePathSize> p
 LibStatus WriteAutoexecCommand(const char* path, const char* command);
 
 // A null path means the start file of the current drive. The user's own file is set aside as the
-// backup, and survives any sequence of these two. Install gives 0 or -1; restore always gives 0.
+// backup, and survives any sequence of these two. Restore removes the installed command also when
+// the backup has been deleted since. Install gives 0 or -1; restore always gives 0.
 int InstallAutoexecCommand(const char* path, const char* command);
 int RestoreAutoexec(const char* path);
 

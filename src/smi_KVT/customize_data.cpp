@@ -63,6 +63,7 @@ bool HasRoomFor(ByteView answer, uint32_t size)
     }
     const uint32_t room = sizeIndex == kNoSizeCode ? ReadU32(answer, Answer::kPhysicalSize)
                                                    : SizeCodeToBytes(sizeIndex);
+    // In the order in which the text names them, so that the refusal shows which size is short.
     if (room < size)
         ShowMessageWithValues(MESSAGE_BLOCK_SIZE_NOT_MATCH, {room, size});
     return room >= size;

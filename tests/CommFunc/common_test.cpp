@@ -54,16 +54,29 @@ TEST_F(Common, Numbers)
 
 TEST_F(Common, GuidText)
 {
-    EXPECT_EQ(GuidStringToStructure("8BE4DF61-93CA-11D2-aa0d-00E098032B8C"),
-              (Guid{0x8BE4DF61, 0x93CA, 0x11D2, {0xAA, 0x0D, 0x00, 0xE0, 0x98, 0x03, 0x2B, 0x8C}}));
+    const std::pair<const char*, Guid> good[] = {
+        {"8BE4DF61-93CA-11D2-aa0d-00E098032B8C",
+         {0x8BE4DF61, 0x93CA, 0x11D2, {0xAA, 0x0D, 0x00, 0xE0, 0x98, 0x03, 0x2B, 0x8C}}},
+        // The numbers are read as far as they go, and cut to their field.
+        {"1234-5678-9ABC-DEF0-123456789ABC",
+         {0x00001234, 0x5678, 0x9ABC, {0xDE, 0xF0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}}},
+        {"123456789-G-12345-X0123-0123456789ABCDEF",
+         {0x23456789, 0x0000, 0x2345, {0xF0, 0x12, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB}}},
+        {"8BE4DF61-93CG-11D2-AA0D-00E098032B8C",
+         {0x8BE4DF61, 0x093C, 0x11D2, {0xAA, 0x0D, 0x00, 0xE0, 0x98, 0x03, 0x2B, 0x8C}}},
+    };
+    for (const auto& [text, guid] : good)
+        EXPECT_EQ(GuidStringToStructure(text), guid) << text;
 
     const struct {
         const char* text;
         const char* detail;
     } cases[] = {
-        {"", "(0)"},
+        {"", "(1)"},
+        {"8BE4DF61", "(1)"},
         {"8BE4DF61-93CA-11D2", "(3)"},
-        {"8BE4DF61-93CG-11D2-AA0D-00E098032B8C", "(1)"},
+        {"8BE4DF61-93CA-11D2-AA0D", "(4)"},
+        {"8BE4DF61-93CA-11D2-AA0-00E098032B8C", "(3)"},
         {"8BE4DF61-93CA-11D2-AA0D-00E098032B8", "(4)"},
     };
     for (const auto& c : cases)

@@ -51,6 +51,8 @@ TEST_F(Messages, FileReplacesTypeTextAndTitle)
     LoadMessageIni("[MESSAGE_KOVRA]\nMessage= \"one\\ntwo\"\n[MESSAGE_]\nType=3\nTitle=Title5\n"
                    "[MESSAGE_SAME_ID]\nTitle=Title100\n[MESSAGE_FACP]\nTitle=T\n"
                    "[MESSAGE_SMI_CMD]\nTitle=Title\n"
+                   "[MESSAGE_SEEK_FAILED]\nTitle=Title +4\n[MESSAGE_READ_FAILED]\nTitle=Title-1\n"
+                   "[MESSAGE_NULL_ARGUMENT]\nTitle=\"Title\\n0x3\"\n"
                    "[TitleStringTable]\nTitle001=Fehler\n");
     EXPECT_EQ(Screen([] { ShowMessage(MESSAGE_KOVRA, " (%Xh)", 0x15); }),
               "Fehler: one\r\ntwo  (15h)\n");
@@ -61,6 +63,9 @@ TEST_F(Messages, FileReplacesTypeTextAndTitle)
     EXPECT_EQ(GetMessageTitle(MESSAGE_SAME_ID), "Fehler");
     EXPECT_EQ(GetMessageTitle(MESSAGE_FACP), "Fehler");
     EXPECT_EQ(GetMessageTitle(MESSAGE_SMI_CMD), "Warning");
+    EXPECT_EQ(GetMessageTitle(MESSAGE_SEEK_FAILED), "Warning (No Battery Connected)");
+    EXPECT_EQ(GetMessageTitle(MESSAGE_READ_FAILED), "Fehler");
+    EXPECT_EQ(GetMessageTitle(MESSAGE_NULL_ARGUMENT), "Warning");
 }
 
 TEST_F(Messages, OutsideTextIsNeverAFormat)

@@ -21,6 +21,8 @@ TEST_F(IniReader, Syntax)
         {"[A] junk\r\r\n\t X = 5 ; note \t\r\n", " 5 ; note"},
         {"[A]\rX  =5\r", "5"},
         {"[A]\nX==1=2\n", "1"},
+        {"[A]\n=X=5\n", "5"},
+        {"[A]\n\t==X = 5=6\n", " 5"},
         {"[A]\nX=\nX\nX 4\n;X=2\nXX=3\nX=7\nX=8\n", "7"},
         {"X=0\n[A]\nX=1\n[B]\n[A]\nX=2\n", "1"},
         {"[A]\n[B]\nX=1\n[A]\nX=2\n", std::nullopt},

@@ -134,6 +134,33 @@ TEST_F(StartFiles, TheUsersFilesSurviveAnySequence)
     }
 }
 
+TEST_F(StartFiles, TheCommandGoesAlsoWhenTheBackupHasGone)
+{
+    for (const char* path : {static_cast<const char*>(nullptr), "other.bat"}) {
+        SCOPED_TRACE(path == nullptr ? "autoexec.bat" : path);
+        const std::string start = path == nullptr ? "autoexec.bat" : "tools/flash/other.bat";
+        Put(start, "mine");
+        Put("unrelated.txt", "kept");
+        Files expected = AllFiles();
+        expected.erase(start);
+
+        ASSERT_EQ(InstallAutoexecCommand(path, "go"), 0);
+        ASSERT_TRUE(fs::remove(drive_ / "autoexec.bak"));
+        EXPECT_EQ(RestoreAutoexec(path), 0);
+        EXPECT_EQ(AllFiles(), expected);
+
+        // A start file that the user has put there since is the user's.
+        Put(start, "mine");
+        ASSERT_EQ(InstallAutoexecCommand(path, "go"), 0);
+        ASSERT_TRUE(fs::remove(drive_ / "autoexec.bak"));
+        Put(start, "new and mine");
+        EXPECT_EQ(RestoreAutoexec(path), 0);
+        expected[start] = "new and mine";
+        EXPECT_EQ(AllFiles(), expected);
+        fs::remove(drive_ / start);
+    }
+}
+
 TEST_F(StartFiles, RestoreWorksFromAnotherDirectory)
 {
     Put("tools/flash/start.bat", "mine");

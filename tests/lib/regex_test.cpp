@@ -53,6 +53,8 @@ TEST(Regex, ACaptureMustBeTheOnlyOne)
     EXPECT_EQ(capture, nullptr);
     EXPECT_EQ(RegexUniqueCapture("id=(\\d+)", "id=12 id=13", 11, &capture), LIB_FAILURE);
     EXPECT_EQ(RegexUniqueCapture("id", "id", 2, &capture), LIB_FAILURE);
+    // The second search starts where an empty match ended, and finds it again.
+    EXPECT_EQ(RegexUniqueCapture("^(a*)", "zz", 2, &capture), LIB_FAILURE);
     EXPECT_EQ(RegexUniqueCapture("(id)", "id", 2, nullptr), LIB_NULL_ARGUMENT);
 }
 

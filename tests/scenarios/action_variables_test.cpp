@@ -61,6 +61,14 @@ TEST_F(Variables, AnUnknownNameTakesTheDefaultGuidOrTheOneGiven)
     EXPECT_THAT(Succeeds({"setup", "-RV", "-Q"}).out, Not(HasSubstr("setup")));
 }
 
+TEST_F(Variables, TheNumbersOfAGuidTextNeedNotHaveAllTheirDigits)
+{
+    const std::string option = "-LG:1234-5678-9ABC-DEF0-123456789ABC";
+    EXPECT_THAT(Succeeds({"setup", "-WV:three", option}).out, Not(HasSubstr("Warning")));
+    EXPECT_EQ(board.Variable("setup", "00001234-5678-9abc-def0-123456789abc"), Terminated("three"));
+    EXPECT_THAT(Succeeds({"setup", "-RV", option}).out, HasSubstr("read data: three\n"));
+}
+
 TEST_F(Variables, ABinaryValueOfTheLargestSizeMakesTheRoundTrip)
 {
     const Bytes value = Patched(RandomBytes(8192), 4, {0, '\r', '\n', 0x1A});

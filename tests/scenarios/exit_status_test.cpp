@@ -70,6 +70,14 @@ TEST_F(ExitStatus, SuccessHasTwoCodes)
     EXPECT_THAT(board.Flash(), SameBytes(image));
 }
 
+TEST_F(ExitStatus, AKeyMayStandBehindEqualsSigns)
+{
+    Put("platform.ini", "[ReturnCodeDefinition]\n=RETURN_NEED_REBOOT=5\n");
+    EXPECT_EQ(Run({"-sc"}).status, 5);
+    EXPECT_EQ(Run({"NEW.FD", "-n"}).status, 5);
+    EXPECT_THAT(board.Flash(), SameBytes(image));
+}
+
 TEST_F(ExitStatus, ZeroIsHonouredAndOneLeavesTheCodeToTheNextReport)
 {
     board.Keys("ac = 0");

@@ -40,7 +40,7 @@ TEST_F(FirmwareData, AQueryChecksSizesAndFlags)
     } cases[] = {
         {8, {0xFF, 2}, 0, ""},
         {8, {0xFF, 1}, {}, "physical size = 0x20000, data size for write request = 0x30000"},
-        {10, Le32(0x2FFFF), {}, "physical size = 0x2FFFF"},
+        {10, Le32(0x2FFFF), {}, "physical size = 0x2FFFF, data size for write request = 0x30000"},
         {8, {2, 3}, {}, "block size = 0x2, data size index = 0x3"},
         {14, {0x00, 0x20, 7, 0, 0, 0, 1}, 0x100000007, ""},
         {14, Le16(0xA000), {}, "Type not support"},

@@ -55,6 +55,16 @@ private:
     std::string_view rest_;
 };
 
+// Takes the first piece of a key line, the key name, off its front. Key names hold no blanks.
+std::string_view TakeKeyName(std::string_view& keyLine)
+{
+    constexpr std::string_view kKeyEnds = " =\t";
+    keyLine.remove_prefix(std::min(keyLine.find_first_not_of(kKeyEnds), keyLine.size()));
+    const std::string_view key = keyLine.substr(0, keyLine.find_first_of(kKeyEnds));
+    keyLine.remove_prefix(key.size());
+    return key;
+}
+
 // The lines of a key in the first section of that name.
 std::vector<std::string_view> FindKeyLines(std::string_view section, std::string_view key,
                                            std::string_view text)
@@ -67,14 +77,17 @@ std::vector<std::string_view> FindKeyLines(std::string_view section, std::string
     std::vector<std::string_view> found;
     for (auto line = lines.Next(); line && !line->starts_with('['); line = lines.Next()) {
         std::string_view rest = *line;
-        if (EqualNoCase(TakeToken(rest, " =\t"), key))
+        if (EqualNoCase(TakeKeyName(rest), key))
             found.push_back(*line);
     }
     return found;
 }
 
+// The value follows the first "=" after the key, which itself may stand behind "=" characters:
+// "=KEY=5" reads 5.
 std::string_view ValueOf(std::string_view keyLine)
 {
+    TakeKeyName(keyLine);
     keyLine.remove_prefix(std::min(keyLine.find('='), keyLine.size()));
     return TakeToken(keyLine, "=\t");
 }

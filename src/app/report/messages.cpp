@@ -8,6 +8,8 @@
 #include "lib/runtime.h"
 #include "lib/text.h"
 
+#include <cstdlib>
+
 namespace {
 
 struct MessageEntry {
@@ -31,17 +33,20 @@ std::string ReadMessageText(std::string_view ini, std::string_view section, std:
     return text;
 }
 
-// The value is "Title" and a hexadecimal number; its first five characters are passed over
-// whatever they are, and no digits at all read as 0. A value too short for that, or one that
-// names no title, counts as absent.
+// The value is "Title" and a hexadecimal number as strtol reads it, so that blanks, a sign and
+// "0x" may come first; its first five characters are passed over whatever they are, and no digits
+// at all read as 0. A value too short for that, or one that names no title, counts as absent.
 uint32_t ReadTitleNumber(std::string_view ini, const MessageRecord& record)
 {
     constexpr std::string_view kKey = "Title";
-    const std::string value = ReadMessageText(ini, record.key, kKey, "");
-    if (value.size() < kKey.size())
+    const std::optional<std::string> value = GetPrivateProfileString_KVT(record.key, kKey, ini);
+    const std::string_view trimmed = value ? TrimSpaceAndQuote(*value) : "";
+    if (trimmed.size() < kKey.size())
         return record.title;
-    const uint32_t number = IniHexStrToUint(std::string_view(value).substr(kKey.size()));
-    return number < kTitleCount ? number : static_cast<uint32_t>(record.title);
+    const long long number =
+        std::strtoll(std::string(trimmed.substr(kKey.size())).c_str(), nullptr, 16);
+    return number >= 0 && number < kTitleCount ? static_cast<uint32_t>(number)
+                                               : static_cast<uint32_t>(record.title);
 }
 
 MessageEntry EntryInForce(MessageId id)
