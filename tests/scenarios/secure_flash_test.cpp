@@ -221,6 +221,9 @@ TEST(DirectFlash, SendsTheImageThenNamesEachBlockThatDiffers)
               "smi 51 offset=00030000 addr=FFFF0000 size=00010000 status=00");
     EXPECT_EQ(run.trace.Count(0x15), 0u);
     EXPECT_TRUE(run.Says("Flash complete!"));
+    // One progress line, redrawn for each block.
+    EXPECT_TRUE(run.Says("Reading Block at FFFF0000h"));
+    EXPECT_FALSE(run.Says("Updating Block"));
 }
 
 TEST(DirectFlash, WritesTheSelectedRegionsOwnBytesAndNoOthers)
