@@ -84,6 +84,18 @@ bool AddTableAndItsChildren(AcpiTableList& list, uint32_t address)
     return true;
 }
 
+// A root pointer in the last paragraph of the area reaches past the copy, and is read on from
+// memory.
+std::optional<ByteVector> RootPointerBytes(ByteView area, uint32_t offset, uint32_t size)
+{
+    HeapBlock beyond;
+    const bool inCopy = Holds(area, offset, size);
+    if (!inCopy && ReadPhysicalBlock(kBiosArea + offset, beyond, size) != LIB_SUCCESS)
+        return std::nullopt;
+    const ByteView bytes = inCopy ? Clip(area, offset, size) : beyond.Bytes();
+    return ByteVector(bytes.begin(), bytes.end());
+}
+
 const AcpiTableEntry* EntryAt(const AcpiTableList* list, int index)
 {
     if (list == nullptr || index < 0 || index >= GetAcpiTableCount(list))
@@ -174,14 +186,16 @@ std::optional<AcpiRootPointer> FindRsdp()
     if (ReadPhysicalBlock(kBiosArea, block, kBiosAreaSize) != LIB_SUCCESS)
         return std::nullopt;
     const ByteView area = block.Bytes();
-    for (uint32_t offset = 0; Holds(area, offset, Rsdp::kShortSize); offset += Rsdp::kAlignment) {
-        if (!HasTag(area, offset, Rsdp::kTag) ||
-            !ChecksumOk(Clip(area, offset, Rsdp::kShortSize), 1))
+    for (uint32_t offset = 0; Holds(area, offset, Rsdp::kAlignment); offset += Rsdp::kAlignment) {
+        if (!HasTag(area, offset, Rsdp::kTag))
             continue;
-        const bool isLong = ReadU8(area, offset + Rsdp::kRevision) != 0;
-        ByteVector bytes(isLong ? Rsdp::kLongSize : Rsdp::kShortSize);
-        WriteBytes(bytes, 0, Clip(area, offset, bytes.size()));
-        return AcpiRootPointer{kBiosArea + offset, std::move(bytes)};
+        const auto bytes = RootPointerBytes(area, offset, Rsdp::kShortSize);
+        if (!bytes || !ChecksumOk(*bytes, 1))
+            continue;
+        if (ReadU8(*bytes, Rsdp::kRevision) == 0)
+            return AcpiRootPointer{kBiosArea + offset, *bytes};
+        if (auto whole = RootPointerBytes(area, offset, Rsdp::kLongSize))
+            return AcpiRootPointer{kBiosArea + offset, std::move(*whole)};
     }
     return std::nullopt;
 }

@@ -124,6 +124,23 @@ TEST_F(AcpiTest, DamagedTablesGiveNoList)
     EXPECT_EQ(pc().dpmi.Usage(), sim::DpmiUsage());
 }
 
+TEST_F(AcpiTest, FindsARootPointerInTheLastParagraphOfTheArea)
+{
+    PlaceTables({kApic});
+    Poke(0xE0010, Bytes(8));
+    Poke(sim::kRsdpAddress, Bytes(8)); // the board's own
+    Poke(0xFFFF0, RootPointer(0, kRoot, kNowhere));
+    EXPECT_EQ(Walk(), "APIC");
+
+    // The long form reaches 20 bytes further past 1 MB, to the XSDT's address.
+    Poke(0xFFFF0, RootPointer(2, kNowhere, 8_MB));
+    Poke(8_MB, Table("XSDT", Concat({Le32(kFadt), Le32(0)})));
+    EXPECT_EQ(Walk(), "FACP FACS DSDT");
+    const auto list = OpenAcpiTables();
+    EXPECT_EQ(list->rsdp.address, 0xFFFF0u);
+    EXPECT_EQ(list->rsdp.bytes, RootPointer(2, kNowhere, 8_MB));
+}
+
 TEST(AcpiParsingTest, ReadsASleepTypeOnlyFromAWholeBytePackage)
 {
     const std::pair<std::string_view, uint8_t> cases[] = {

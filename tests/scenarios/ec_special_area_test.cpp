@@ -126,6 +126,35 @@ Bytes SecureWithEc(const Bytes& ec, const std::string& ini = kImageSettings)
     return MakeSecureImage({.bios = NewRom(), .ec = ec, .ini = ini});
 }
 
+TEST(SpecialArea, AFailureLeavesNoOldEcBesideTheNewBios)
+{
+    const struct {
+        const char* keys;
+        Arguments options;
+        bool ecWritten = true;
+    } cases[] = {
+        {"fail = 0x31, 0x25, 2, 0", {}},
+        {"fail = 0x31, 0x25, 3, 0", {}},
+        {"fail = 0x31, 0x25, 1, 0\nenable = capsule", {"-ecb"}},
+        {"fail = 0x31, 0x25, 2, 0\nfail = 0x20, 0x25, 1, 0", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        FullBoard board(c.keys);
+        board.disk.Write("ME.BIN", RandomBytes(128_KB));
+        Arguments options = c.options;
+        options.push_back("-cm:ME.BIN");
+        const RunResult run = Update(board, SecureWithEc(kEc), options);
+
+        ExpectFailed(run, kWriteRomFail, "(31h)");
+        EXPECT_FALSE(run.Says("Updating special data 100%")) << run;
+        EXPECT_FALSE(run.Says("Special data flash complete.")) << run;
+        EXPECT_THAT(board.Flash(), SameBytes(NewRom()));
+        EXPECT_THAT(board.Ec(), SameBytes(c.ecWritten ? kEc : Bytes(128_KB)));
+        EXPECT_EQ(run.Says("(20h)"), !c.ecWritten);
+    }
+}
+
 TEST(EcWithBios, ComesFromAFileAPrefixOrASection)
 {
     const struct {

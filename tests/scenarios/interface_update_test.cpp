@@ -1,6 +1,8 @@
 // The firmware's maps, hooks and completion call in the course of an update.
 #include "support/board.h"
 
+#include <numeric>
+
 namespace {
 
 using namespace support;
@@ -178,6 +180,39 @@ TEST(Completion, OnlyAPowerOffSetsTheWakeAlarm)
     board.files.Write("flash.bin", board.OldFlash());
     EXPECT_EQ(Update(board, {"-S"}).trace.how, "power-off");
     const Bytes cmos = board.files.Read("cmos.bin");
+    EXPECT_THAT((Bytes{cmos.at(5), cmos.at(3), cmos.at(0x0B)}), ElementsAre(0x00, 0x30, 0x20));
+}
+
+Bytes AcpiTable(std::string_view signature, const Bytes& body)
+{
+    return Concat({TextBytes(signature), Le32(36 + body.size()), Bytes(28), body});
+}
+
+// Tables of the board's own: a root pointer in the last paragraph below 1 MB, so that its table
+// address lies past 1 MB, and an FADT that names the SMI port and the PM1 event block.
+void PlaceTablesAtTheTopOfTheBiosArea(Board& board)
+{
+    constexpr uint32_t kRsdt = 2_MB;
+    constexpr uint32_t kFadt = 2_MB + 0x100;
+    Bytes rsdp = Concat({TextBytes("RSD PTR "), Bytes(7), {0}, Le32(kRsdt)});
+    rsdp[8] = -std::accumulate(rsdp.begin(), rsdp.end(), 0);
+    Bytes fadt = Patched(Bytes(109 - 36), 48 - 36, Concat({Le32(0xB2), Bytes(4), Le32(0x400)}));
+    fadt[88 - 36] = 4;
+    board.SetMemory(0xFFFF0, rsdp)
+        .SetMemory(kRsdt, AcpiTable("RSDT", Le32(kFadt)))
+        .SetMemory(kFadt, AcpiTable("FACP", fadt));
+}
+
+TEST(Completion, TheWakeAlarmFindsARootPointerInTheLastParagraphOfTheBiosArea)
+{
+    Board board("time = 1710504000"); // noon of 15 March 2024
+    PlaceTablesAtTheTopOfTheBiosArea(board);
+    board.disk.WriteText("platform.ini", "[AutoWakeup]\nFlag=1\nInterval=45000\n");
+    const RunResult run = Update(board, {"-S"});
+    EXPECT_EQ(run.trace.how, "power-off") << run;
+    EXPECT_THAT(board.Flash(), SameBytes(NewImage()));
+    const Bytes cmos = board.files.Read("cmos.bin");
+    // The seconds count the run's own time too.
     EXPECT_THAT((Bytes{cmos.at(5), cmos.at(3), cmos.at(0x0B)}), ElementsAre(0x00, 0x30, 0x20));
 }
 

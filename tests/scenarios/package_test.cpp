@@ -229,16 +229,16 @@ TEST(WriteHdrFile, SavesTheImageAsStoredBesideTheProgram)
     }
 }
 
-TEST(WriteHdrFile, SavesTheImageThatTheRulesSelect)
+TEST(WriteHdrFile, SavesTheFirstImageWhicheverTheRulesSelect)
 {
     Board board;
-    const Bytes image = MakeHdrImage(NewRom(512_KB));
+    const Bytes first = MakeHdrImage(MakeRom({.size = 512_KB}), {.extra = Bytes(0x10)});
     const Bytes package =
-        Package({.images = {{"A.FD", MakeHdrImage(MakeRom({.size = 512_KB}))}, {"B.FD", image}},
+        Package({.images = {{"A.FD", first}, {"B.FD", MakeHdrImage(NewRom(512_KB))}},
                  .command = "-writehdrfile",
                  .ini = "[MULTI_FD]\nFlag=1\nFD#01=OS,16,B.FD\n"});
     EXPECT_EQ(RunPackage(board, package).status, 0);
-    EXPECT_THAT(board.disk.Read("UPDATE.hdr"), SameBytes(image));
+    EXPECT_THAT(board.disk.Read("UPDATE.hdr"), SameBytes(first));
 }
 
 TEST(WriteHdrFile, EveryFailureFailsTheRun)

@@ -7,6 +7,14 @@ namespace {
 constexpr const char* kBadSignature = "ROM file digital signature failed authentication.";
 constexpr const char* kCannotUpdate = "This area cannot update.";
 constexpr const char* kSecureOnly = "It only supports to flash secure BIOS on current platform.";
+constexpr const char* kHdrChecksum = "Checksum error.  (RBU image)";
+
+// In an HDR image of 512 KB, with one byte of its padding changed after the CRCs were taken.
+Bytes DamagedHdr(const Bytes& payload)
+{
+    return Flipped(MakeHdrImage(Concat({payload, Bytes(512_KB - payload.size())})),
+                   0x20 + 512_KB - 1);
+}
 
 TEST(Capsule, HandsOverTheWholeFileAndWritesNothingItself)
 {
@@ -91,6 +99,10 @@ TEST(Capsule, EveryRefusalLeavesTheFlashAloneAndFails)
         {"", MakeSecureImage({.bios = NewRom()}), kNoCode, "Prepare secure ini fail."},
         {"", MakeSecureImage({.bios = NewRom(), .ini = kImageSettings, .driver = ""}), kNoCode,
          "signed by older version"},
+        // That refusal comes before the CRC of an HDR image is looked at.
+        {"", DamagedHdr(MakeSecureImage({.bios = NewRom(), .ini = kImageSettings, .driver = ""})),
+         kNoCode, "signed by older version"},
+        {"", DamagedHdr(good), kBeforeFlash, kHdrChecksum},
         {"", Cut(good, 0, good.size() - 1), kBeforeFlash, "Size does not match."},
         {"", Secure(MakeRom({.model = "OTHER", .version = "1.01"})), kBeforeFlash,
          "does not match this platform."},
@@ -131,6 +143,8 @@ TEST(Capsule, IsTheOnlyWayForAnImageOfTheMeAlone)
     ExpectRefused(board, Update(board, image), kBeforeFlash, "does not support Secure Flash");
 
     board.Keys("enable = capsule");
+    ExpectRefused(board, Update(board, DamagedHdr(image)), kBeforeFlash, kHdrChecksum);
+    EXPECT_TRUE(board.Received("capsule.bin").empty());
     ExpectUpdated(board, Update(board, image), Patched(board.OldFlash(), 0, me));
 }
 
@@ -207,6 +221,9 @@ TEST(DirectFlash, SendsTheImageThenNamesEachBlockThatDiffers)
               "smi 51 offset=00030000 addr=FFFF0000 size=00010000 status=00");
     EXPECT_EQ(run.trace.Count(0x15), 0u);
     EXPECT_TRUE(run.Says("Flash complete!"));
+    // One progress line, redrawn for each block.
+    EXPECT_TRUE(run.Says("Reading Block at FFFF0000h"));
+    EXPECT_FALSE(run.Says("Updating Block"));
 }
 
 TEST(DirectFlash, WritesTheSelectedRegionsOwnBytesAndNoOthers)

@@ -267,5 +267,24 @@ TEST(KeshDialog, NamesTheResellerWhereThereIsOne)
     board.ExpectUpdated(run, board.image);
 }
 
+TEST(KeshDialog, NarrowsAResellerNameToTheLowByteOfEachCharacter)
+{
+    const std::pair<Bytes, const char*> names[] = {
+        {Utf16Bytes("Shop"), "Shop"},
+        {{'S', 0, 'h', 0x01, 'o', 0x20, 'p', 0}, "Shop"},
+        {{'S', 0, 0, 0x01, 'p', 0}, "S"},
+        {TextBytes("Shop"), "Shop"},
+        {{'S'}, "S"},
+    };
+    for (const auto& [stored, shown] : names) {
+        SCOPED_TRACE(shown);
+        UpdateBoard board("vendor = kesh");
+        board.SetVariable("P17ResellerName", kResellerGuidText, stored);
+        board.SetVariable("EfiP17ResellerSysName", kResellerGuidText, Utf16Bytes("Tower"));
+        const RunResult run = board.Update({}, "n ");
+        EXPECT_TRUE(run.Says(std::string("About to replace ") + shown + " - Tower BIOS.")) << run;
+    }
+}
+
 } // namespace
 } // namespace support

@@ -151,16 +151,17 @@ StageResult MainFlow3_CheckBeforeFlash(RunState& run)
         return StageResult::Failed;
     if (!CheckCapsuleWay() || (IsMeOnlyImage() && !CheckMeOnlyImage()))
         return StopBeforeFlash(kStage);
+    if (!IsMeOnlyImage() && IsSecureImageAndReady() && !g_ImageFlags.efiDriverTag) {
+        ShowMessage(MESSAGE_EFI_DRIVER_VERSION);
+        return StopStage(
+            kStage, "Get EFI driver version failed. BIOS packed by old version security flash.");
+    }
+    // An image of the ME alone is flashed by the capsule path too, so its CRC is checked as well.
     if (!VerifyBios(StoredImage()))
         return StopBeforeFlash(kStage, "HDR CRC fail");
     if (IsMeOnlyImage())
         return StageResult::GoOn;
 
-    if (IsSecureImageAndReady() && !g_ImageFlags.efiDriverTag) {
-        ShowMessage(MESSAGE_EFI_DRIVER_VERSION);
-        return StopStage(
-            kStage, "Get EFI driver version failed. BIOS packed by old version security flash.");
-    }
     CheckOemSecurePlatform();
     return CheckFlashPermission() ? StageResult::GoOn : StopBeforeFlash(kStage);
 }

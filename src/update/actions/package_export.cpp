@@ -10,7 +10,6 @@
 #include "lib/strings.h"
 #include "lib/text.h"
 #include "machine/machine.h"
-#include "update/image/image_file.h"
 #include "update/image/package.h"
 #include "update/image/package_format.h"
 
@@ -151,10 +150,20 @@ bool ExportSinglePkg1stPackedBiosFd()
 bool SaveHdrFile()
 {
     LogScope log("SaveHdrFile");
+    HeapBlock package;
+    if (!ReadFileReportErrors(g_szProgramPath, package))
+        return log.Fail("File open failed");
+    const TagSearch record = FindRomPackSig(package.Bytes());
+    const auto payload = record ? PackagePayload(package.Bytes(), record->offset) : std::nullopt;
+    if (!payload) {
+        ShowMessage(MESSAGE_INVALID_PACKAGE);
+        return log.Fail("ROM signature not found");
+    }
+
     // A dot in the name of a folder starts no extension.
     const size_t dot = g_szProgramPath.find_last_of(".\\");
     const bool hasExtension = dot != std::string::npos && dot != 0 && g_szProgramPath[dot] == '.';
     const std::string path =
         (hasExtension ? g_szProgramPath.substr(0, dot) : g_szProgramPath) + ".hdr";
-    return SaveFile(path, StoredImage()) || log.Fail("File save failed");
+    return SaveFile(path, *payload) || log.Fail("File save failed");
 }

@@ -15,5 +15,6 @@ bool FuncCommand_extrfd(const std::string& folder);
 // Only reads the package, with the failure texts of -extrfd.
 bool ExportSinglePkg1stPackedBiosFd();
 
-// Writes the selected image, as it is stored, beside the program.
+// Writes image 0 of the package, as it is stored, beside the program, whichever image the run
+// has selected.
 bool SaveHdrFile();

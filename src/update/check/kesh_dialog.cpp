@@ -20,12 +20,23 @@ namespace {
 
 constexpr uint32_t kAttributeProtected = 1 << 0;
 
+// A name of 16-bit characters gives the low byte of each; any other comes as it is.
+std::string NarrowResellerText(ByteView data)
+{
+    if (data.size() < 2 || data[1] != 0)
+        return ReadText(data, 0);
+    std::string text;
+    for (size_t i = 0; i < data.size() && data[i] != 0; i += 2)
+        text += static_cast<char>(data[i]);
+    return text;
+}
+
 std::optional<std::string> ReadResellerText(std::string_view name)
 {
     ByteVector data;
     if (!IsSmiSuccess(SMI_VariableRead({name, kResellerGuid, kKilobyte}, data)))
         return std::nullopt;
-    return UnicodeToAscii(data);
+    return NarrowResellerText(data);
 }
 
 bool AskToReplace(const ResellerNames& reseller, const VersionTexts& versions)

@@ -25,26 +25,32 @@ bool UpdateEc(LogScope& log)
     return updated;
 }
 
+void ShowSpecialAreaProgress(uint32_t percent)
+{
+    Print("                        Updating special data %u%%        \r", percent);
+}
+
 } // namespace
 
-// Each image is released once it has been dealt with.
+// Each image is released once it has been dealt with. The BIOS is written by now, so a failed
+// special area must not leave it beside the old EC: the EC is still updated, and the run fails.
 bool FunctionsAfterFlash()
 {
     LogScope log("FunctionsAfterFlash");
-    if (IsSpecialAreaUpdateDue() && g_SpecialImage.Size() != 0 && !FlashCalpellaME())
-        return FailWith(ERROR_WRITE_ROM);
-    if (IsEcUpdateDue() && !g_EcImage.empty() && !UpdateEc(log))
-        return FailWith(ERROR_WRITE_EC);
+    const bool special = !IsSpecialAreaUpdateDue() || g_SpecialImage.Size() == 0 ||
+                         FlashCalpellaME() || FailWith(ERROR_WRITE_ROM);
     g_SpecialImage.Free();
+    const bool ec =
+        !IsEcUpdateDue() || g_EcImage.empty() || UpdateEc(log) || FailWith(ERROR_WRITE_EC);
     g_EcImage.clear();
-    return true;
+    return special && ec;
 }
 
 bool FlashCalpellaME()
 {
     const LogScope log("FlashCalpellaME");
     Print("                        Update special area...\n");
-    Print("                        Updating special data 0%%        \r");
+    ShowSpecialAreaProgress(0);
 
     const ByteView image = g_SpecialImage.Bytes();
     const uint32_t count = CountBlocks(SizeOf(image));
@@ -53,18 +59,22 @@ bool FlashCalpellaME()
     const bool flagLast = lastSize != kTransferBlockSize ||
                           g_ArgOptions.dwInterfaceVersion > kInterfaceWithoutLastBlockAction;
 
+    // Each share is shown once it is written, and the whole only once the end call has taken it.
     for (uint32_t index = 0; index < count; ++index) {
-        Print("                        Updating special data %u%%        \r",
-              (index + 1) * 100 / count);
         if (!SMI_WriteSpecialAreaBlock(static_cast<uint8_t>(index),
                                        Clip(image, index * kTransferBlockSize, kTransferBlockSize),
                                        flagLast && index + 1 == count))
             return false;
+        if (index + 1 < count)
+            ShowSpecialAreaProgress((index + 1) * 100 / count);
     }
-    Print("\n                        Special data flash complete.\n");
 
     // The largest image has a block of the end call's index, which zeros must not replace.
     ByteVector end(lastSize);
     WriteBytes(end, 0, Clip(image, kSpecialAreaEndIndex * kTransferBlockSize, lastSize));
-    return SMI_WriteSpecialAreaBlock(kSpecialAreaEndIndex, end, flagLast);
+    if (!SMI_WriteSpecialAreaBlock(kSpecialAreaEndIndex, end, flagLast))
+        return false;
+    ShowSpecialAreaProgress(100);
+    Print("\n                        Special data flash complete.\n");
+    return true;
 }

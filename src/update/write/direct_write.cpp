@@ -96,12 +96,13 @@ bool DirectFlash_InformBiosImage(ByteView data)
 
 bool DirectFlash_InformBiosWriteImage(uint32_t imageAddress)
 {
-    ShowBlockInProgress("Reading Block", g_FlashBlockTable.front());
+    constexpr const char* kReading = "Reading Block";
+    ShowBlockInProgress(kReading, g_FlashBlockTable.front());
     g_dwNewImgIndex = 0;
     for (uint32_t number = 0; number < GetFlashBlockCount(); ++number) {
         WriteLog("         Read block %X\n", g_dwNewImgIndex);
         const BlockBeep beep(number);
-        ShowBlockInProgress("Updating Block", g_FlashBlockTable[number]);
+        ShowBlockInProgress(kReading, g_FlashBlockTable[number]);
 
         DirectBlock result = DirectBlock::Mismatch;
         for (uint32_t tries = AtLeastOneTry(g_dwVerifyErrorRetry);
