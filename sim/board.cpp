@@ -280,6 +280,7 @@ constexpr Key kKeys[] = {
     {"msr",            ReadMsr},
     {"cpuid",          ReadCpuId},
     {"dos_version",    [](Board& b, Values& v) { b.dosVersion = {v.Byte(), v.Byte()}; }},
+    {"bios_wait",      [](Board& b, Values& v) { b.biosWait = v.Flag(); }},
     {"time",           [](Board& b, Values& v) { b.startTime = v.Number(); }},
 
     {"fail",           [](Board& b, Values& v) {

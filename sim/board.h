@@ -129,6 +129,7 @@ struct Board {
     std::map<uint32_t, uint64_t> msrs;
     std::map<std::array<uint32_t, 2>, std::array<uint32_t, 4>> cpuId;
     DosVersion dosVersion{7, 10};
+    bool biosWait = true; // interrupt 15h, function 86h, which only the DOS build asks for
     std::optional<uint32_t> startTime;
 
     // Faults

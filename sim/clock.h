@@ -11,6 +11,7 @@ public:
     explicit Clock(std::time_t start) : start_(start) {}
 
     void Delay(uint32_t microseconds) { microseconds_ += microseconds; }
+    uint64_t Microseconds() const { return microseconds_; }
     uint64_t Milliseconds() const { return microseconds_ / 1000; }
     std::time_t Now() const { return start_ + static_cast<std::time_t>(Milliseconds() / 1000); }
 

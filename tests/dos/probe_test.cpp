@@ -79,12 +79,47 @@ TEST(DosLayer, PaintsAndMovesTheCursor)
     EXPECT_EQ(Probe(Board(), "screen"), expected + "3,17");
 }
 
-TEST(DosLayer, WaitsLongEnoughWithOrWithoutTheBios)
+// Without the BIOS's wait the refresh toggle of port 61h times it, and the DOS clock where the bit
+// stands still. No wait is ever shorter than asked.
+struct WaitCase {
+    const char* name;
+    const char* board;
+    const char* step;
+    uint64_t slack; // microseconds that a wait may take beyond what was asked
+};
+
+void PrintTo(const WaitCase& row, std::ostream* stream)
 {
-    std::istringstream numbers(Probe(Board("time = 1000"), "waits"));
-    const std::vector<int> virtualMs{std::istream_iterator<int>(numbers), {}};
-    EXPECT_THAT(virtualMs,
-                ElementsAre(58023, AllOf(Ge(10), Lt(150)), AllOf(Ge(3000), Lt(3150)), 1000 + 61));
+    *stream << row.name;
+}
+
+class DosLayerWaits : public testing::TestWithParam<WaitCase> {};
+
+TEST_P(DosLayerWaits, TakeWhatWasAsked)
+{
+    const WaitCase& row = GetParam();
+    std::istringstream lines(Probe(Board(row.board), row.step));
+    int waits = 0;
+    for (uint64_t asked = 0, took = 0; lines >> asked >> took; ++waits)
+        EXPECT_THAT(took, AllOf(Ge(asked), Le(asked + row.slack))) << asked;
+    EXPECT_EQ(waits, 3);
+}
+
+constexpr uint64_t kMillisecond = 1000;
+
+INSTANTIATE_TEST_SUITE_P(
+    , DosLayerWaits,
+    testing::Values(WaitCase{"ByTheBios", "", "waits", 0},
+                    WaitCase{"ByTheRefreshToggle", "bios_wait = 0", "waits", kMillisecond},
+                    WaitCase{"ByAToggleThatReadsMiss", "bios_wait = 0", "waits-on-slow-reads",
+                             UINT32_MAX},
+                    WaitCase{"ByTheDosClock", "bios_wait = 0", "waits-on-a-standing-toggle",
+                             200 * kMillisecond}),
+    testing::PrintToStringParamName());
+
+TEST(DosLayer, TellsTheTime)
+{
+    EXPECT_EQ(Probe(Board("time = 1000"), "time"), "1061");
 }
 
 TEST(DosLayer, HandlesFilesAndFolders)

@@ -3,6 +3,7 @@
 
 using namespace support;
 using namespace std::string_literals;
+using namespace testing;
 
 namespace {
 
@@ -17,11 +18,25 @@ void CopyFiles(const TempFolder& from, const TempFolder& to)
         to.Write(name, from.Read(name));
 }
 
-void ExpectSameFiles(const TempFolder& actual, const TempFolder& expected)
+void ExpectSameFiles(const TempFolder& actual, const TempFolder& expected,
+                     std::string_view apart = "")
 {
     ASSERT_EQ(actual.Files(), expected.Files());
-    for (const std::string& name : expected.Files())
-        EXPECT_THAT(actual.Read(name), SameBytes(expected.Read(name))) << name;
+    for (const std::string& name : expected.Files()) {
+        if (name != apart) {
+            EXPECT_THAT(actual.Read(name), SameBytes(expected.Read(name))) << name;
+        }
+    }
+}
+
+// All but the clock.
+std::vector<std::string> TraceLines(const SmiTrace& trace)
+{
+    std::vector<std::string> lines;
+    for (const TracedCall& call : trace.calls)
+        lines.push_back(call.line);
+    lines.push_back("end how=" + trace.how + " leaked=" + std::to_string(trace.leaked));
+    return lines;
 }
 
 class DosBuild : public testing::Test {
@@ -41,8 +56,11 @@ protected:
         EXPECT_EQ(run.out, expected.out);
         EXPECT_EQ(run.err, stillHeld);
         // Every SMI in order, how the run ended and how long it waited.
-        EXPECT_EQ(board.files.ReadText("trace.log"), twin.files.ReadText("trace.log"));
-        ExpectSameFiles(board.files, twin.files);
+        EXPECT_THAT(TraceLines(run.trace), ElementsAreArray(TraceLines(expected.trace)));
+        const uint64_t waited = expected.trace.clockMs;
+        EXPECT_THAT(run.trace.clockMs,
+                    AllOf(Ge(waited), Le(waited + slackMsPerSmi * expected.trace.calls.size())));
+        ExpectSameFiles(board.files, twin.files, "trace.log");
         ExpectSameFiles(board.disk, twin.disk);
         return run;
     }
@@ -51,6 +69,8 @@ protected:
     const Bytes image = MakeRom({.version = "1.01"});
     // What the program may still hold of the DPMI host at its end.
     std::string stillHeld;
+    // How much longer than the ordinary build's the waits of the DOS build may be, for each SMI.
+    uint64_t slackMsPerSmi = 0;
 };
 
 TEST_F(DosBuild, FindsTheInterfaceAndUpdatesTheBoard)
@@ -59,6 +79,19 @@ TEST_F(DosBuild, FindsTheInterfaceAndUpdatesTheBoard)
     const RunResult run = RunBoth({"new.fd"});
     EXPECT_EQ(run.trace.how, "restart") << run;
     EXPECT_THAT(board.Flash(), SameBytes(WithRangeOf(image, board.OldFlash(), 0x10000, 0x1000)));
+}
+
+// Without the BIOS's wait the update still waits what it asks for, give or take a millisecond for
+// each of its waits; the DOS clock alone would make a wait of 10 ms one of 80 ms or more.
+TEST_F(DosBuild, WaitsAsLongAsAskedWhereTheBiosRefusesToWait)
+{
+    board.Keys("bios_wait = 0");
+    slackMsPerSmi = 1;
+    // Each microsecond of a wait is a read of port 61h for the host to answer: one try of each
+    // call, without a pause after a refusal, keeps the run short.
+    const RunResult run = RunBoth({"new.fd", "-RT:1,0"});
+    EXPECT_EQ(run.trace.how, "restart") << run;
+    EXPECT_THAT(board.Flash(), SameBytes(image));
 }
 
 TEST_F(DosBuild, SavesTheRom)

@@ -9,8 +9,9 @@ namespace host {
 // What a board's keys cannot say. The probe sets them.
 struct Quirks {
     std::optional<uint16_t> refusedDpmiFunction;
-    bool noBiosWait = false;
-    bool inputIsKeyboard = false; // else standard input is a redirected file
+    uint32_t systemControlReadMicroseconds = 1; // a read of port 61h, as on the ISA bus
+    bool refreshToggleStands = false;           // bit 4 of port 61h
+    bool inputIsKeyboard = false;               // else standard input is a redirected file
 };
 
 inline Quirks g_quirks;

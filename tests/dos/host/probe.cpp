@@ -130,16 +130,41 @@ void Screen()
     std::printf("%d,%d", MachineGetCursor().row, MachineGetCursor().column);
 }
 
-// The second wait begins a millisecond before a step of the DOS clock; the third passes a minute.
+// Each wait asked for, and how long it took of the virtual clock, in microseconds. The first begins
+// a millisecond before a step of the DOS clock.
+void TimeWaits(std::initializer_list<uint32_t> waits)
+{
+    sim::Clock& clock = sim::CurrentPc().clock;
+    clock.Delay(58'023'000);
+    for (const uint32_t microseconds : waits) {
+        const uint64_t start = clock.Microseconds();
+        MachineDelay(microseconds);
+        std::printf("%" PRIu32 " %" PRIu64 "\n", microseconds, clock.Microseconds() - start);
+    }
+}
+
 void Waits()
 {
-    const sim::Clock& clock = sim::CurrentPc().clock;
-    for (const uint32_t microseconds : {58'023'000, 10'000, 3'000'000}) {
-        const uint64_t start = clock.Milliseconds();
-        MachineDelay(microseconds);
-        std::printf("%" PRIu64 " ", clock.Milliseconds() - start);
-        host::g_quirks.noBiosWait = true;
-    }
+    TimeWaits({10'000, 1, 100'000});
+}
+
+// Each read of port 61h takes longer than the bit stands.
+void WaitsOnSlowReads()
+{
+    host::g_quirks.systemControlReadMicroseconds = 40;
+    TimeWaits({10'000, 1, 100'000});
+}
+
+// The last wait passes the end of the DOS clock's minute.
+void WaitsOnAStandingToggle()
+{
+    host::g_quirks.refreshToggleStands = true;
+    TimeWaits({10'000, 1, 3'000'000});
+}
+
+void Time()
+{
+    sim::CurrentPc().clock.Delay(61'999'000);
     std::printf("%ld", static_cast<long>(MachineTime()));
 }
 
@@ -169,6 +194,9 @@ int main(int argc, char** argv)
         {"keyboard", Keyboard},
         {"screen", Screen},
         {"waits", Waits},
+        {"waits-on-slow-reads", WaitsOnSlowReads},
+        {"waits-on-a-standing-toggle", WaitsOnAStandingToggle},
+        {"time", Time},
         {"files", Files},
     };
     for (const auto& [name, run] : kSteps) {

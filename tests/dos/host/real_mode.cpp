@@ -127,11 +127,12 @@ bool ServeVideo(CpuRegisters& registers)
 
 bool ServeSystem(CpuRegisters& registers)
 {
+    sim::Pc& pc = CurrentPc();
     if (High(registers.eax) != 0x86)
         sim::ProtectionFault("no such system function:", registers.eax);
-    if (!g_quirks.noBiosWait)
-        CurrentPc().clock.Delay(Pair(registers.ecx, registers.edx));
-    return !g_quirks.noBiosWait;
+    if (pc.board.biosWait)
+        pc.clock.Delay(Pair(registers.ecx, registers.edx));
+    return pc.board.biosWait;
 }
 
 } // namespace host

@@ -46,13 +46,30 @@ bool ServeInterrupt(uint8_t vector, CpuRegisters& registers)
     }
 }
 
+// Bit 4 of port 61h flips at each refresh request of the timer, every 15.085 µs of the virtual
+// clock, and each read of the port moves that clock on: a wait that times itself by the bit ends.
+uint32_t InPort(uint16_t port, int width)
+{
+    constexpr uint16_t kSystemControlPort = 0x61;
+    constexpr uint32_t kRefreshToggle = 0x10;
+    constexpr uint64_t kNanosecondsPerFlip = 15085;
+    sim::Pc& pc = CurrentPc();
+    const uint32_t value = pc.In(port, width);
+    if (port != kSystemControlPort || width != 1)
+        return value;
+    pc.clock.Delay(host::g_quirks.systemControlReadMicroseconds);
+    const bool flipped = pc.clock.Microseconds() * 1000 / kNanosecondsPerFlip % 2 != 0;
+    return (value & ~kRefreshToggle) |
+           (flipped && !host::g_quirks.refreshToggleStands ? kRefreshToggle : 0);
+}
+
 void AccessPort(bool write, int width, CpuRegisters& registers)
 {
     sim::Pc& pc = CurrentPc();
     const uint16_t port = host::Word(registers.edx);
     const uint32_t mask = UINT32_MAX >> (32 - 8 * width);
     if (!write)
-        registers.eax = (registers.eax & ~mask) | pc.In(port, width);
+        registers.eax = (registers.eax & ~mask) | InPort(port, width);
     else if (width == 1 && port == pc.board.smi.port)
         pc.SoftwareSmi(registers);
     else
