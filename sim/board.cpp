@@ -288,6 +288,8 @@ constexpr Key kKeys[] = {
     {"corrupt",        [](Board& b, Values& v) { b.corruptWrites.push_back(v.Calls()); }},
     {"ec_corrupt",     [](Board& b, Values& v) { b.corruptEcWrites.push_back(v.Calls()); }},
     {"power_loss",     [](Board& b, Values& v) { b.powerLossWrite = v.Number(1); }},
+    {"heap_full",      [](Board& b, Values& v) {
+                           b.heapFullAfter = FunctionCall{v.Byte(), v.Number(1)}; }},
     {"dpmi_fail",      ReadDpmiFailure},
 };
 // clang-format on

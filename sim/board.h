@@ -23,6 +23,12 @@ struct CallSpan {
 
 bool AnyCovers(const std::vector<CallSpan>& spans, uint32_t call);
 
+// One call of a function, numbered from 1.
+struct FunctionCall {
+    uint8_t function;
+    uint32_t number;
+};
+
 struct Failure {
     uint8_t function;
     uint8_t status;
@@ -137,6 +143,7 @@ struct Board {
     std::vector<CallSpan> corruptWrites;
     std::vector<CallSpan> corruptEcWrites;
     uint32_t powerLossWrite = 0;
+    std::optional<FunctionCall> heapFullAfter;
     std::map<DpmiService, std::vector<CallSpan>> dpmiFailures;
 };
 

@@ -1,6 +1,8 @@
 // Builds the process's PC from the environment and sees it through every way of ending.
 #include "sim/process.h"
 
+#include "sim/heap.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@ Pc* g_pc = nullptr;
 
 [[gnu::destructor]] void OnExit()
 {
+    const SimulatorAtWork atWork;
     if (g_pc)
         g_pc->ProgramExits();
 }

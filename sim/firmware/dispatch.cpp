@@ -1,5 +1,6 @@
 // The SMI handler: tells the interfaces apart, checks guards, injects failures and traces.
 #include "sim/firmware/call.h"
+#include "sim/heap.h"
 
 namespace sim {
 namespace {
@@ -186,14 +187,26 @@ uint8_t ServeCommand(Call& call)
     return signedCall ? call.Ah() : command;
 }
 
-} // namespace
-
-std::optional<Ending> RunSmiHandler(Pc& pc, CpuRegisters& registers)
+std::optional<Ending> HandleCall(Pc& pc, CpuRegisters& registers)
 {
     Call call{pc, pc.board, pc.firmware, registers};
     const uint8_t function = ServeCommand(call);
     pc.trace.Smi(function, call.fields, call.Al());
     return call.ending;
+}
+
+} // namespace
+
+std::optional<Ending> RunSmiHandler(Pc& pc, CpuRegisters& registers)
+{
+    const std::optional<FunctionCall>& heapFull = pc.board.heapFullAfter;
+    const uint32_t before = heapFull ? pc.firmware.calls[heapFull->function] : 0;
+    const std::optional<Ending> ending = HandleCall(pc, registers);
+    // Only now, when the blocks of the call itself are gone.
+    if (heapFull && before != heapFull->number &&
+        pc.firmware.calls[heapFull->function] == heapFull->number)
+        FillProgramHeap();
+    return ending;
 }
 
 } // namespace sim

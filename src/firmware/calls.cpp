@@ -12,6 +12,9 @@ namespace {
 constexpr uint32_t kMinBlockMapSlot = 120;
 constexpr uint32_t kRegionTablesSize = 512;
 
+// Set just before such a request is triggered, and never cleared.
+bool g_WriteSent = false;
+
 // A block list with one entry: the count, a dword of zeros, then the entry's length and address.
 namespace BlockRequest {
 constexpr uint32_t kCount = 0;
@@ -117,6 +120,11 @@ int QueryPart(ByteSpan partInfo, ByteSpan blockMap, uint8_t partKind, int (*resu
 
 } // namespace
 
+bool HasWriteBeenSent()
+{
+    return g_WriteSent;
+}
+
 int KovraCall10h(ByteSpan buffer, uint8_t& supported, uint8_t& majorVersion, uint8_t& minorVersion)
 {
     if (buffer.data() == nullptr)
@@ -168,13 +176,16 @@ int KovraCall14h(ByteSpan destination, uint32_t flashAddress)
 
 int KovraCall15hEx(ByteView source, uint32_t flashAddress, uint16_t flag)
 {
-    return Call(In(source),
-                [&](uint32_t slot) { return SmiFn15(slot, SizeOf(source), flashAddress, flag); });
+    return Call(In(source), [&](uint32_t slot) {
+        g_WriteSent = true;
+        return SmiFn15(slot, SizeOf(source), flashAddress, flag);
+    });
 }
 
 int KovraCall15h(uint32_t flashAddress, ByteView source)
 {
     return Call(In(source), [&](uint32_t slot) {
+        g_WriteSent = true;
         return ToLibStatus(SmiFn15(slot, SizeOf(source), flashAddress, 0));
     });
 }
@@ -241,8 +252,10 @@ int KovraCall1Fh(uint32_t subCode)
 
 int KovraCall20h(ByteView data, uint8_t action, uint8_t blockIndex)
 {
-    return Call(In(data),
-                [&](uint32_t slot) { return SmiFn20(slot, SizeOf(data), action, blockIndex); });
+    return Call(In(data), [&](uint32_t slot) {
+        g_WriteSent = true;
+        return SmiFn20(slot, SizeOf(data), action, blockIndex);
+    });
 }
 
 int KovraCall21h(uint8_t& sizeCode, ByteSpan buffer)
@@ -267,8 +280,10 @@ int KovraCall30h(uint8_t imageSizeCode, ByteSpan buffer, uint8_t& areaSizeCode)
 
 int KovraCall31h(ByteView data, uint8_t action, uint8_t blockIndex)
 {
-    return Call(In(data),
-                [&](uint32_t slot) { return SmiFn31(slot, SizeOf(data), action, blockIndex); });
+    return Call(In(data), [&](uint32_t slot) {
+        g_WriteSent = true;
+        return SmiFn31(slot, SizeOf(data), action, blockIndex);
+    });
 }
 
 int KovraCall41h(ByteView request, ByteSpan answer)
@@ -278,8 +293,10 @@ int KovraCall41h(ByteView request, ByteSpan answer)
 
 int KovraCall42h(uint8_t action, ByteView data, uint8_t blockIndex)
 {
-    return Call(In(data),
-                [&](uint32_t slot) { return SmiFn42(action, SizeOf(data), slot, blockIndex); });
+    return Call(In(data), [&](uint32_t slot) {
+        g_WriteSent = true;
+        return SmiFn42(action, SizeOf(data), slot, blockIndex);
+    });
 }
 
 int KovraCall43h(ByteSpan record)
@@ -306,6 +323,7 @@ int KovraCall46h(uint32_t& ecx, ByteSpan first, ByteSpan second)
 int KovraCall48h(ByteView blockList, ByteSpan extension, uint32_t imageSize, uint32_t& ecx)
 {
     return Call(In(blockList), InOut(extension), [&](uint32_t slot1, uint32_t slot2) {
+        g_WriteSent = g_WriteSent || imageSize != 0;
         return SmiFn48(slot1, slot2, imageSize, ecx);
     });
 }
@@ -320,14 +338,18 @@ int KovraCall48hBlock(ByteView request, uint32_t imageSize)
     WriteU64(list.Bytes(), kLength, ReadU64(request, kLength));
     WriteU64(list.Bytes(), kAddress, ReadU64(request, kAddress));
     uint32_t unused = 0;
-    return Call(In(list.Bytes()),
-                [&](uint32_t slot) { return ToLibStatus(SmiFn48(slot, 0, imageSize, unused)); });
+    return Call(In(list.Bytes()), [&](uint32_t slot) {
+        g_WriteSent = g_WriteSent || imageSize != 0;
+        return ToLibStatus(SmiFn48(slot, 0, imageSize, unused));
+    });
 }
 
 int KovraCall4Ch(ByteView blockList, uint32_t mode, uint32_t& ecx, uint8_t& ah)
 {
-    return Call(In(blockList),
-                [&](uint32_t slot) { return SmiFn4C(slot, SizeOf(blockList), mode, ecx, ah); });
+    return Call(In(blockList), [&](uint32_t slot) {
+        g_WriteSent = g_WriteSent || mode == OEM_SECURE_RUN;
+        return SmiFn4C(slot, SizeOf(blockList), mode, ecx, ah);
+    });
 }
 
 int KovraCall4Eh(uint32_t& esi, uint32_t& ecx)
@@ -347,6 +369,7 @@ int KovraCall50hCount(uint32_t blockCount, uint32_t& ecx)
 
 int KovraCall51h(uint32_t imageOffset, uint32_t flashAddress, uint32_t size, uint8_t& cl)
 {
+    g_WriteSent = true;
     return SmiFn51(imageOffset, flashAddress, size, cl);
 }
 

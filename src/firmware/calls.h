@@ -10,6 +10,10 @@
 #include "lib/guid.h"
 #include "lib/status.h"
 
+// Whether this run has sent the firmware a request that writes the flash, the EC or the special
+// area, or an image for the firmware to flash. From then on they may be part new, part old.
+bool HasWriteBeenSent();
+
 // Variables
 
 // Asks for `length` bytes. On success and on KOVRA_BUFFER_TOO_SMALL, `length` becomes the
@@ -75,6 +79,10 @@ int KovraCall46h(uint32_t& ecx, ByteSpan first, ByteSpan second);
 
 // Signed images
 
+// The modes of 4Ch. A check flashes nothing.
+enum OemSecureMode : uint32_t { OEM_SECURE_RUN = 0, OEM_SECURE_CHECK = 1 };
+
+// An image size of 0 only asks whether capsules are taken.
 int KovraCall48h(ByteView blockList, ByteSpan extension, uint32_t imageSize, uint32_t& ecx);
 int KovraCall4Ch(ByteView blockList, uint32_t mode, uint32_t& ecx, uint8_t& ah);
 int KovraCall4Eh(uint32_t& esi, uint32_t& ecx);

@@ -5,11 +5,37 @@
 #include "machine/machine.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
 constexpr uint32_t kParagraphSize = 16;
 constexpr uint32_t kMaxSlotSize = UINT16_MAX * kParagraphSize;
+
+// Every block that is taken, so that a run which ends in the middle of a call can still free the
+// blocks of that call. A call takes two, and only the call that ends such a run comes on top.
+constexpr size_t kMaxTakenBlocks = 8;
+std::array<uint16_t, kMaxTakenBlocks> g_TakenSelectors;
+size_t g_TakenCount = 0;
+
+bool NoteTaken(uint16_t selector)
+{
+    if (g_TakenCount == g_TakenSelectors.size())
+        return false;
+    g_TakenSelectors[g_TakenCount++] = selector;
+    return true;
+}
+
+bool ForgetTaken(uint16_t selector)
+{
+    const auto taken = std::span(g_TakenSelectors).first(g_TakenCount);
+    const auto found = std::ranges::find(taken, selector);
+    if (found == taken.end())
+        return false;
+    *found = taken.back();
+    --g_TakenCount;
+    return true;
+}
 
 size_t RoomIn(const PhysBufferSlot& slot, uint32_t offset, size_t wanted)
 {
@@ -28,8 +54,24 @@ std::optional<PhysBufferSlot> AllocPhysMemory(uint64_t size)
         MachineAllocConventional(static_cast<uint16_t>(paragraphs));
     if (!block)
         return std::nullopt;
+    if (!NoteTaken(block->selector)) {
+        MachineFreeConventional(block->selector);
+        return std::nullopt;
+    }
     return PhysBufferSlot{block->selector, block->segment * kParagraphSize,
                           static_cast<uint32_t>(size)};
+}
+
+void FreePhysMemory(const PhysBufferSlot& slot)
+{
+    if (ForgetTaken(slot.selector))
+        MachineFreeConventional(slot.selector);
+}
+
+void FreeAllPhysMemory()
+{
+    while (g_TakenCount > 0)
+        MachineFreeConventional(g_TakenSelectors[--g_TakenCount]);
 }
 
 void WriteSlot(const PhysBufferSlot& slot, uint32_t offset, ByteView data)
@@ -73,6 +115,6 @@ const PhysBufferSlot* CallSlots::Take(std::optional<PhysBufferSlot>& slot, uint6
 void CallSlots::Release(std::optional<PhysBufferSlot>& slot)
 {
     if (slot)
-        MachineFreeConventional(slot->selector);
+        FreePhysMemory(*slot);
     slot.reset();
 }

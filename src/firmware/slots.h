@@ -9,8 +9,13 @@ struct PhysBufferSlot {
     uint32_t size;
 };
 
-// The block's contents are undefined.
+// The block's contents are undefined. FreePhysMemory gives it back.
 std::optional<PhysBufferSlot> AllocPhysMemory(uint64_t size);
+// Nothing for a block that is free already.
+void FreePhysMemory(const PhysBufferSlot& slot);
+// Frees every block that is still taken: for a run that ends without unwinding the guards that
+// hold them.
+void FreeAllPhysMemory();
 
 // What would lie outside the slot is not copied.
 void WriteSlot(const PhysBufferSlot& slot, uint32_t offset, ByteView data);

@@ -22,6 +22,8 @@ enum CompleteMode : uint8_t { MODE_PLAIN = 0, MODE_BIOS_REPLACED = 1, MODE_SECUR
 
 constexpr uint32_t kLogSettleMs = 3;
 
+bool g_FlashSequenceOpen = false;
+
 CompleteMode ChooseMode()
 {
     if (g_ArgOptions.bPreserveVariables)
@@ -102,6 +104,8 @@ int SMI_FlashComplete(uint8_t action, bool clearCmos)
     SMI_HookPoint00();
 
     const int status = CallWithRetry(0x16, [&] { return KovraCall16h(clearCmos, action, record); });
+    // The call has had its tries, whatever they gave: an end that follows does not repeat it.
+    g_FlashSequenceOpen = false;
     if (IsSmiSuccess(status))
         return status;
     LogToFile("PopError16:cl:%X, ch:%X, al:%X\n", action, clearCmos, status);
@@ -110,6 +114,16 @@ int SMI_FlashComplete(uint8_t action, bool clearCmos)
     else
         ReportKovraFailure(0x16, status);
     return status;
+}
+
+void BeginFlashSequence()
+{
+    g_FlashSequenceOpen = true;
+}
+
+bool IsFlashSequenceOpen()
+{
+    return g_FlashSequenceOpen;
 }
 
 bool IsCmosClearRequested()

@@ -15,6 +15,12 @@ enum class RunEnd {
 bool FlashComplete_KVT(RunEnd end);
 // Gives the status. With an after-action, the firmware normally does not come back.
 int SMI_FlashComplete(uint8_t action, bool clearCmos);
+
+// From the answer of the presence check to the completion call, the firmware holds a flash
+// sequence open. A run that ends in another way must still close it.
+void BeginFlashSequence();
+bool IsFlashSequenceOpen();
+
 // Whether the options or the settings ask for the CMOS to be cleared after an update.
 bool IsCmosClearRequested();
 bool ClearCmos();

@@ -10,6 +10,7 @@
 #include "app/report/messages.h"
 #include "lib/text.h"
 #include "platform/acpi.h"
+#include "smi_KVT/completion.h"
 #include "smi_KVT/frame.h"
 #include "update/image/tags.h"
 
@@ -140,6 +141,8 @@ KovraSupport SMI_IsSupportKovra(PlatformSupportRecord& support)
         ReportKovraFailure(0x10, answer.status);
         return KovraSupport::CallFailed;
     }
+    // The firmware has answered: its sequence is open until the completion call.
+    BeginFlashSequence();
     if (strict && answer.supported != 1) {
         ShowMessage(MESSAGE_CANNOT_SUPPORT_THIS_VERSION);
         return KovraSupport::NotSupported;

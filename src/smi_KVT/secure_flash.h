@@ -1,10 +1,9 @@
 // Functions 48h and 4Ch: a signed image goes to the firmware whole, which checks and flashes it.
 #pragma once
 
-#include "lib/bytes.h"
+#include "firmware/calls.h"
 
 enum CapsuleWay : uint8_t { CAPSULE_VIA_MEMORY = 1, CAPSULE_VIA_ESP = 2 };
-enum OemSecureMode : uint32_t { OEM_SECURE_RUN = 0, OEM_SECURE_CHECK = 1 };
 
 struct OemSecureResult {
     uint8_t afterFlashCode;

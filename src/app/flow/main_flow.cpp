@@ -6,6 +6,7 @@
 #include "app/config/options.h"
 #include "app/config/platform_names.h"
 #include "app/config/return_code.h"
+#include "app/flow/out_of_memory.h"
 #include "app/flow/stages.h"
 #include "app/report/console.h"
 #include "app/report/log.h"
@@ -39,14 +40,15 @@ void RunStages(RunState& run)
     // A failure that has set no code of its own leaves it unset, which is a failing status too.
     if (result != StageResult::Failed)
         SetReturnCodeByError(OUTCOME_SUCCESSFUL);
-    else if (g_ArgOptions.bPauseOnError)
-        WaitAnyKey("Error occurred, press any key to exit.\r");
+    else
+        WaitAfterFailure();
 }
 
 } // namespace
 
 int MainFlow(int argc, char* argv[])
 {
+    const OutOfMemoryEnd outOfMemory;
     LogEnterFunction("MainFlow");
     InitReturnCode();
     RunState run;
@@ -67,6 +69,12 @@ bool InitRomBuffers()
 {
     g_pbyIniText.clear();
     return AllocateImageBuffers();
+}
+
+void WaitAfterFailure()
+{
+    if (g_ArgOptions.bPauseOnError)
+        WaitAnyKey("Error occurred, press any key to exit.\r");
 }
 
 void EndProgram()

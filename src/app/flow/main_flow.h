@@ -5,6 +5,8 @@ int MainFlow(int argc, char* argv[]);
 
 // False, after a message, when memory is short.
 bool InitRomBuffers();
+// With -EP, a failed run waits for a key before it ends.
+void WaitAfterFailure();
 // Releases all that the run holds. Both may be called twice.
 void EndProgram();
 void FreeImageBuffers();

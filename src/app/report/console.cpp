@@ -138,5 +138,10 @@ HiddenCursor::HiddenCursor()
 
 HiddenCursor::~HiddenCursor()
 {
+    ShowNormalCursor();
+}
+
+void ShowNormalCursor()
+{
     MachineShowCursor(true);
 }

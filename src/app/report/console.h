@@ -26,6 +26,9 @@ bool AskContinue(std::string_view prompt);
 // Gives the key; 0 in quiet mode.
 int WaitAnyKey(std::string_view prompt);
 
+// Also for a run that ends without unwinding a HiddenCursor.
+void ShowNormalCursor();
+
 class HiddenCursor {
 public:
     HiddenCursor();

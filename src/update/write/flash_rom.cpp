@@ -24,6 +24,8 @@
 
 namespace {
 
+bool g_InsideFlashRom = false;
+
 void LogBlockTable()
 {
     int number = 0;
@@ -136,6 +138,12 @@ bool WriteImage(LogScope& log)
     return WriteByPfatOrBlocks();
 }
 
+void LeaveFlashRom(bool written)
+{
+    g_InsideFlashRom = false;
+    JustAfterWriteProcess(written);
+}
+
 void SetInputLock(InputLock mode)
 {
     if (g_IniSettings.UI.DisableMouseAndKeyboardInput != 1)
@@ -149,9 +157,10 @@ void SetInputLock(InputLock mode)
 bool FlashROM()
 {
     LogScope log("FlashROM");
+    g_InsideFlashRom = true;
     const bool written = (PrepareToWrite(log) || FailWith(ERROR_BEFORE_FLASH)) &&
                          (WriteImage(log) || FailWith(ERROR_WRITE_ROM));
-    JustAfterWriteProcess(written);
+    LeaveFlashRom(written);
     return written;
 }
 
@@ -163,6 +172,12 @@ bool FlashRomSequence()
         return true;
     FlashComplete_KVT(RunEnd::Failed);
     return false;
+}
+
+void AbandonFlashROM()
+{
+    if (g_InsideFlashRom)
+        LeaveFlashRom(false);
 }
 
 bool IsCapsulePath()

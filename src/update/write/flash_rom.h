@@ -6,6 +6,10 @@ bool FlashROM();
 // Initialisation, the update-block load and FlashROM in one.
 bool FlashRomSequence();
 
+// For a run that ends inside FlashROM without coming back through it: runs what FlashROM runs on
+// every way out. Nothing outside FlashROM.
+void AbandonFlashROM();
+
 // Whether this run hands its image to the firmware as a capsule.
 bool IsCapsulePath();
 bool JustBeforeWriteProcess();
