@@ -17,13 +17,13 @@ constexpr uint32_t kLength = 8;
 constexpr uint32_t kMode = 12;
 } // namespace CompleteLayout
 
-namespace WholeRomLayout {
+namespace WholeRomRegion {
 constexpr uint32_t kType = 0;
 constexpr uint32_t kStart = 1;
 constexpr uint32_t kRegionSize = 5;
 constexpr uint32_t kAttribute = 9;
 constexpr uint8_t kEndMark = 0xFF;
-} // namespace WholeRomLayout
+} // namespace WholeRomRegion
 
 constexpr uint8_t kThisToolVersion[] = {0, '1', '6', 'a'};
 constexpr uint8_t kNoToolVersion[] = {0xFF, 0xFF, 0xFF, 0xFF};
@@ -73,10 +73,10 @@ FlashCompleteRecord BuildFlashCompleteRecord(uint8_t mode)
     return record;
 }
 
-std::vector<WholeRomRegion> ParseWholeRomRegions(ByteView data)
+std::vector<WholeRomMapEntry> ParseWholeRomRegions(ByteView data)
 {
-    using namespace WholeRomLayout;
-    std::vector<WholeRomRegion> regions;
+    using namespace WholeRomRegion;
+    std::vector<WholeRomMapEntry> regions;
     for (uint32_t at = 0; Holds(data, at, kWholeRomRegionSize); at += kWholeRomRegionSize) {
         const uint8_t type = ReadU8(data, at + kType);
         if (type == kEndMark)

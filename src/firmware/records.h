@@ -61,19 +61,19 @@ FlashCompleteRecord BuildFlashCompleteRecord(uint8_t mode);
 
 // 1Eh
 
-struct WholeRomRegion {
+struct WholeRomMapEntry {
     uint8_t type;
     uint32_t start;
     uint32_t size;
     uint32_t attribute;
 
-    bool operator==(const WholeRomRegion&) const = default;
+    bool operator==(const WholeRomMapEntry&) const = default;
 };
 
 inline constexpr uint32_t kWholeRomRegionSize = 13;
 
 // The records up to type FFh, or as many as the data holds whole.
-std::vector<WholeRomRegion> ParseWholeRomRegions(ByteView data);
+std::vector<WholeRomMapEntry> ParseWholeRomRegions(ByteView data);
 
 // 1Fh
 

@@ -25,7 +25,7 @@ int ReadBiosRegion(HeapBlock& region);
 // Changes these bytes and no others. They must lie inside the region.
 int WriteBiosRegionData(ByteView data, uint32_t offset);
 
-using WholeRomMapList = std::vector<WholeRomRegion>;
+using WholeRomMapList = std::vector<WholeRomMapEntry>;
 
 // Tries function 1Eh five times, and gives its last status.
 int LoadWholeRomMap(WholeRomMapList& list);

@@ -46,7 +46,7 @@ std::string ToUpper(std::string_view text)
     return result;
 }
 
-std::string ToLower(std::string_view text)
+std::string ToLowerCopy(std::string_view text)
 {
     std::string result(text);
     std::ranges::transform(result, result.begin(), LowerCase);

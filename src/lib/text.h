@@ -10,7 +10,7 @@
 [[gnu::format(printf, 1, 0)]] std::string FormatV(const char* format, va_list arguments);
 
 std::string ToUpper(std::string_view text);
-std::string ToLower(std::string_view text);
+std::string ToLowerCopy(std::string_view text);
 bool EqualNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 

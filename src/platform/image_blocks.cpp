@@ -8,7 +8,10 @@
 
 namespace {
 
-std::vector<PhysMemInfo> g_ImageBlocks;
+// A node of the list owns the memory record of its block; the vector links the nodes.
+using ImageBlockNode = PhysMemInfo;
+
+std::vector<ImageBlockNode> g_ImageBlocks;
 
 // The firmware takes the block's address as a physical one, so that is where the data must go.
 bool FillBlock(uint32_t address, ByteView data)
@@ -42,7 +45,7 @@ std::optional<uint32_t> AllocPhysicalImageBlock(ByteView data)
 
 bool FreePhysicalImageBlock(uint32_t address)
 {
-    const auto block = std::ranges::find(g_ImageBlocks, address, &PhysMemInfo::address);
+    const auto block = std::ranges::find(g_ImageBlocks, address, &ImageBlockNode::address);
     if (block == g_ImageBlocks.end() || !MachineFreeMemoryBlock(block->handle))
         return false;
     g_ImageBlocks.erase(block);

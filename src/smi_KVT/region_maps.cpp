@@ -24,7 +24,7 @@ void ListWholeRomMap(const WholeRomMap& map)
     const std::string rule(kRuleWidth, '=');
     Print("Whole Rom Map\r%s\n", rule.c_str());
     size_t lines = 0;
-    for (const WholeRomRegion& region : map) {
+    for (const WholeRomMapEntry& region : map) {
         Print(" Type: %02X, Size: %08X, StartAddr: 0x%08X, Attribute: %08X\n", region.type,
               region.size, region.start, region.attribute);
         if (++lines % kLinesPerPage == 0)
@@ -100,7 +100,7 @@ std::optional<WholeRomMap> SMI_GetWholeRomMap(int* statusOut)
     }
 
     const WholeRomMap map = ParseWholeRomRegions(answer);
-    for (const WholeRomRegion& region : map) {
+    for (const WholeRomMapEntry& region : map) {
         LogToFile("[KESH] Type: %X, Size: %X, StartAddr: 0x%X, EndAddr: 0x%X, Offset: %X, "
                   "Attribute: %X\n",
                   region.type, region.size, region.start, region.start + region.size - 1,
@@ -116,7 +116,7 @@ std::optional<WholeRomMap> GetUsedWholeRomMap(int* status)
 {
     auto map = SMI_GetWholeRomMap(status);
     if (map) {
-        const auto unused = [](const WholeRomRegion& r) { return r.start == 0 && r.size == 0; };
+        const auto unused = [](const WholeRomMapEntry& r) { return r.start == 0 && r.size == 0; };
         map->erase(std::ranges::find_if(*map, unused), map->end());
     }
     return map;

@@ -29,7 +29,7 @@ bool IsRomMapInPart(const ExternalRomMap& map, uint32_t partSize);
 // Whether the last region map showed one accessible BIOS region that fills the part.
 bool IsPartKnownToBeAllBios();
 
-using WholeRomMap = std::vector<WholeRomRegion>;
+using WholeRomMap = std::vector<WholeRomMapEntry>;
 
 // With -RMP the map is also listed. A caller that must tell "not supported" from a failure asks for
 // the status.

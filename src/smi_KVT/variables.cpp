@@ -29,7 +29,7 @@ struct KnownVariable {
     uint32_t maxSize = 255;
 };
 
-constexpr KnownVariable kVariableNameTable[] = {
+constexpr KnownVariable VariableNameTable[] = {
     {"SystemManufacturer", kDefaultVariableGuid},
     {"BoardManufacturer", kDefaultVariableGuid},
     {"SystemProductName", kDefaultVariableGuid},
@@ -159,8 +159,8 @@ std::optional<Guid> GetVariableGuidByName(std::string_view name, uint32_t requir
     if (g_ArgOptions.bEraseVariableByGuid)
         return g_VariableGuid;
 
-    const KnownVariable* row = std::ranges::find(kVariableNameTable, name, &KnownVariable::name);
-    if (row == std::end(kVariableNameTable)) {
+    const KnownVariable* row = std::ranges::find(VariableNameTable, name, &KnownVariable::name);
+    if (row == std::end(VariableNameTable)) {
         Print("Warning: %s GUID not found. Use default E656EF12-1AE1-41B6-8402-839BA59C58E1\n",
               std::string(name).c_str());
         row = &kUnknownVariable;

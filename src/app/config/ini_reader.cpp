@@ -279,7 +279,7 @@ std::string_view TrimSpaceAndQuote(std::string_view text)
 uint32_t IniHexStrToUint(std::string_view text)
 {
     // An "X" is part of the prefix here, and never a digit.
-    return HexStrToUint(ToLower(text));
+    return HexStrToUint(ToLowerCopy(text));
 }
 
 std::vector<std::string> SplitIniFields(std::string_view text)

@@ -7,6 +7,7 @@
 
 std::string g_pbyIniText;
 std::string g_szPlatformIniPath;
+std::string g_szCommandIniPath;
 std::string g_pbyMsgText;
 
 namespace {

@@ -7,6 +7,7 @@
 // From platform.ini and command.ini, a MULTI_FD settings file, a package or a secure image.
 extern std::string g_pbyIniText;
 extern std::string g_szPlatformIniPath;
+extern std::string g_szCommandIniPath;
 // From msg_eng.ini or a package.
 extern std::string g_pbyMsgText;
 

@@ -22,12 +22,12 @@ constexpr std::string_view kPasswordMask = "********";
 // In the joined line this stands for a blank that must not end its token. No argument can hold it.
 constexpr char kBoundBlank = '\0';
 
-struct ArgAlias {
+struct ArgAliasNode {
     std::string alias;
     std::string replacement;
 };
 
-std::vector<ArgAlias> g_ArgAliases;
+std::vector<ArgAliasNode> g_ArgAliases;
 
 // A shell takes the quotes away and leaves the blanks, so a value runs to the end of its argument.
 std::string WithBoundValue(std::string argument)
@@ -190,8 +190,9 @@ void LoadVendorArgAliases()
 
 void ApplyArgAlias(std::string& token)
 {
-    const auto match = std::ranges::find_if(
-        g_ArgAliases, [&token](const ArgAlias& entry) { return EqualNoCase(entry.alias, token); });
+    const auto match = std::ranges::find_if(g_ArgAliases, [&token](const ArgAliasNode& entry) {
+        return EqualNoCase(entry.alias, token);
+    });
     if (match != g_ArgAliases.end())
         token = match->replacement;
 }

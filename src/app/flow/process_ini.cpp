@@ -42,6 +42,7 @@ void LoadMessages()
 bool ReadIniText()
 {
     g_szPlatformIniPath = g_szIniFolder + "platform.ini";
+    g_szCommandIniPath = g_szIniFolder + "command.ini";
     if (IsSinglePackageMode())
         return true;
     if (!ReadSettingsFile(g_szPlatformIniPath, READ_REPORT_SUCCESS, g_pbyIniText))
@@ -50,7 +51,7 @@ bool ReadIniText()
         return true;
 
     std::string commands;
-    if (!ReadSettingsFile(g_szIniFolder + "command.ini", READ_SILENTLY, commands))
+    if (!ReadSettingsFile(g_szCommandIniPath, READ_SILENTLY, commands))
         return false;
     if (!commands.empty() && !g_pbyIniText.empty() && !g_pbyIniText.ends_with('\n'))
         g_pbyIniText += "\r\n";

@@ -58,7 +58,7 @@ bool ListImages(ByteView package, std::vector<PackedImage>& images, LogScope& lo
         }
         const uint32_t name = index == 0 ? ext->offset + PackageExtRecord::kFirstImageName
                                          : record->offset + PackageRomEntry::kName;
-        images.push_back({ReadText(package, name, PackageRecord::kNameSize), *data});
+        images.push_back({ReadText(package, name, kPackageImageNameSize), *data});
     }
     return true;
 }

@@ -163,7 +163,7 @@ bool GetSecureDataMap()
 {
     g_SecureDataMap.clear();
     const auto map = GetUsedWholeRomMap();
-    for (const WholeRomRegion& region : map.value_or(WholeRomMap{})) {
+    for (const WholeRomMapEntry& region : map.value_or(WholeRomMap{})) {
         const FlashRange range = RangeAt(region.start, region.size);
         if (!IsChosenSecureData(region.type))
             continue;

@@ -74,7 +74,7 @@ ImageVerdict DecideSameVersion(const ResellerNames& reseller, const VersionTexts
     return g_ArgOptions.bForceIt ? ImageVerdict::Accepted : ImageVerdict::NotCheckable;
 }
 
-bool FlashEqualsNewImage(const WholeRomRegion& area)
+bool FlashEqualsNewImage(const WholeRomMapEntry& area)
 {
     const ByteView image = NewImageAt(RangeAt(area.start, area.size));
     if (image.size() != area.size)
@@ -118,7 +118,7 @@ std::optional<std::string> GetResellerSystemName()
 bool CompareProtectedRomMapAreas()
 {
     return std::ranges::all_of(
-        GetUsedWholeRomMap().value_or(WholeRomMap{}), [](const WholeRomRegion& area) {
+        GetUsedWholeRomMap().value_or(WholeRomMap{}), [](const WholeRomMapEntry& area) {
             return (area.attribute & kAttributeProtected) == 0 || FlashEqualsNewImage(area);
         });
 }

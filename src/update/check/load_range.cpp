@@ -106,7 +106,7 @@ bool LoadUpdateBlock(const std::string& path)
     if (!CheckUpdateBlockAddress(block.PhysicalAddress) || !FindUpdateBlockFile(path))
         return false;
     const auto file = ReadImageFile(path);
-    const auto image = file ? GetBiosImage(*file) : std::nullopt;
+    const auto image = file ? GetBiosImageSize(*file) : std::nullopt;
     if (!file || !image)
         return false;
     if (!g_ArgOptions.bLoadFromOtherDisk)
@@ -132,7 +132,7 @@ bool LoadOnlyProtectAreaFromFile(const std::string& path, FlashRange area)
     const LogScope log("LoadOnlyProtectAreaFromFile");
     WriteLog("FileName: %s\n", path.c_str());
     const auto file = ReadImageFile(path);
-    const auto content = file ? GetBiosImage(*file) : std::nullopt;
+    const auto content = file ? GetBiosImageSize(*file) : std::nullopt;
     if (!content)
         return false;
     WriteLog("File Name: %s, File Size: 0x%X, Address: 0x%X, Size: 0x%X\n", path.c_str(),

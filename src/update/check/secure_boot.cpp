@@ -56,7 +56,7 @@ bool GetProtectRegionInfoForSecureBootFeature(int* status)
     const auto map = GetUsedWholeRomMap(status);
     if (!map)
         return log.Fail("Get whole ROM map from KOVRA failed");
-    for (const WholeRomRegion& region : *map) {
+    for (const WholeRomMapEntry& region : *map) {
         if (region.type == AREA_NV_STORAGE)
             g_SecureBootRanges.nvStorage = RangeAt(region.start, region.size);
         else if (region.type == AREA_FACTORY_COPY)

@@ -85,7 +85,8 @@ int CompareVersionString(std::string_view a, std::string_view b, std::string_vie
 
 int CompareVersionPrefix(std::string_view currentVersion, std::string_view newVersion)
 {
-    return ToLower(currentVersion.substr(0, newVersion.size())).compare(ToLower(newVersion));
+    return ToLowerCopy(currentVersion.substr(0, newVersion.size()))
+        .compare(ToLowerCopy(newVersion));
 }
 
 std::string_view FromFirstDigit(std::string_view version)

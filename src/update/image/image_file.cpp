@@ -61,7 +61,7 @@ void FreeImageFile()
     TakeImageFile().Free();
 }
 
-std::optional<ByteView> GetBiosImage(ByteView image)
+std::optional<ByteView> GetBiosImageSize(ByteView image)
 {
     const auto body = StartsWithHdrHeader(image) ? ParseHdrBiosHeader(image) : image;
     if (!body)
@@ -77,6 +77,6 @@ std::optional<BiosData> LocateBiosData(ByteView image)
         ShowMessage(MESSAGE_SIZE_DOES_NOT_MATCH, " (%s)", std::string(kBiosSectionTag).c_str());
         return std::nullopt;
     }
-    const auto body = GetBiosImage(image);
+    const auto body = GetBiosImageSize(image);
     return body ? UnwrapPfat(*body) : std::nullopt;
 }

@@ -24,8 +24,9 @@ struct BiosData {
 // What the loader put into the new image, as the file holds it. Empty for a part of a file.
 extern BiosData g_NewBiosData;
 
-// The image without its HDR header and trailer. Nothing, after a message, for a damaged header.
-std::optional<ByteView> GetBiosImage(ByteView image);
+// Where the BIOS image starts in the file and how large it is: the image without its HDR header
+// and trailer. Nothing, after a message, for a damaged header.
+std::optional<ByteView> GetBiosImageSize(ByteView image);
 // Unwraps a secure, HDR or PFAT image. Nothing, after a message, when the image claims more than
 // it holds.
 std::optional<BiosData> LocateBiosData(ByteView image);

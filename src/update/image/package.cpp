@@ -104,13 +104,13 @@ std::optional<FileRecord> SelectImageRecord(File& file, std::string_view wantedN
     const auto ext = ReadRecord(file, kPackageExtIndex, PackageExtRecord::kSize);
     const uint8_t count = ext ? ReadU8(ext->bytes, PackageExtRecord::kImageCount) : 1;
     if (count == 1 || ReadText(ext->bytes, PackageExtRecord::kFirstImageName,
-                               PackageRecord::kNameSize) == wantedName)
+                               kPackageImageNameSize) == wantedName)
         return ReadRecord(file, 0, PackageHeader::kSize);
 
     for (uint8_t index = 1; index < count && index <= kLastPackageImage; ++index) {
         auto entry = ReadRecord(file, index, PackageRomEntry::kSize);
         if (entry &&
-            ReadText(entry->bytes, PackageRomEntry::kName, PackageRecord::kNameSize) == wantedName)
+            ReadText(entry->bytes, PackageRomEntry::kName, kPackageImageNameSize) == wantedName)
             return entry;
     }
     return std::nullopt;
@@ -119,8 +119,8 @@ std::optional<FileRecord> SelectImageRecord(File& file, std::string_view wantedN
 bool ReadStoredImage(File& file, const FileRecord& record)
 {
     const uint64_t start =
-        uint64_t{record.offset} + ReadU32(record.bytes, PackageRecord::kPayloadOffset);
-    const uint32_t size = ReadU32(record.bytes, PackageRecord::kPayloadSize);
+        uint64_t{record.offset} + ReadU32(record.bytes, PackageTextRecord::kPayloadOffset);
+    const uint32_t size = ReadU32(record.bytes, PackageTextRecord::kPayloadSize);
     if (size == 0 || start + size > file.Size().value_or(0))
         return Refuse(MESSAGE_INVALID_PACKAGE);
     return AllocateImage(g_pbyPackageImage, size) && file.Seek(static_cast<uint32_t>(start)) &&
@@ -181,9 +181,9 @@ void LoadSinglePkgIni(ByteView package, const TagSearch& record, std::string& te
 std::optional<std::string> ChkPkgFilterArg(std::span<const std::string> arguments,
                                            std::string_view allowed)
 {
-    const std::string words = "  " + ToLower(allowed) + "  ";
+    const std::string words = "  " + ToLowerCopy(allowed) + "  ";
     for (const std::string& argument : arguments.subspan(1)) {
-        if (!argument.empty() && words.find(' ' + ToLower(argument) + ' ') == std::string::npos)
+        if (!argument.empty() && words.find(' ' + ToLowerCopy(argument) + ' ') == std::string::npos)
             return argument;
     }
     return std::nullopt;
@@ -211,7 +211,7 @@ bool PrepareSinglePackageImage(std::string_view wantedName)
     const auto record = SelectImageRecord(file, wantedName);
     if (!record || !ReadStoredImage(file, *record))
         return false;
-    const auto image = GetBiosImage(g_pbyPackageImage.Bytes());
+    const auto image = GetBiosImageSize(g_pbyPackageImage.Bytes());
     return image && (SetImageFile(*image) || log.Fail("Allocate memory failed"));
 }
 

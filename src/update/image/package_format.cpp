@@ -6,10 +6,10 @@
 std::optional<ByteView> PackagePayload(ByteView package, uint32_t recordOffset)
 {
     const ByteView record = Clip(package, recordOffset);
-    if (record.size() < PackageRecord::kSize)
+    if (record.size() < PackageTextRecord::kSize)
         return std::nullopt;
-    return Slice(record, ReadU32(record, PackageRecord::kPayloadOffset),
-                 ReadU32(record, PackageRecord::kPayloadSize));
+    return Slice(record, ReadU32(record, PackageTextRecord::kPayloadOffset),
+                 ReadU32(record, PackageTextRecord::kPayloadSize));
 }
 
 bool RotateBytesLeft(ByteSpan data)

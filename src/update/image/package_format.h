@@ -3,13 +3,16 @@
 
 #include "lib/bytes.h"
 
-// Every record but "$EXT_PACK" starts with the place of its payload, counted from its own start.
-namespace PackageRecord {
+// "$INI_PACK" and "$MSG_PACK". Every other record but "$EXT_PACK" starts the same way: with the
+// place of its payload, counted from its own start.
+namespace PackageTextRecord {
 inline constexpr uint32_t kPayloadOffset = 9;
 inline constexpr uint32_t kPayloadSize = 13;
 inline constexpr uint32_t kSize = 17;
-inline constexpr uint32_t kNameSize = 32;
-} // namespace PackageRecord
+} // namespace PackageTextRecord
+
+// The file name of an image, in "$EXT_PACK" and in the records of images 1 to 99.
+inline constexpr uint32_t kPackageImageNameSize = 32;
 
 // Image 0.
 namespace PackageHeader {
