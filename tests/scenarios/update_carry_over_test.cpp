@@ -113,6 +113,15 @@ TEST(PrivateRegions, AMoveThatWouldLoseDataIsRefused)
     unreadable.ExpectRefused(unreadable.Update({"-PRM"}), "(14h)", kFailed);
 }
 
+// The direct path writes the blocks in the order of the part.
+TEST(PrivateRegions, DoNotMoveOnTheDirectPath)
+{
+    MovingBoard board({{0x100, 0x80}}, {{0x20100, 0x80}}, "enable = direct");
+    const RunResult run = board.Update({"-PRM", "-DF"});
+    board.ExpectRefused(run, kMoveFailed, kErrorBeforeFlash);
+    EXPECT_EQ(run.trace.Count(0x51), 0u);
+}
+
 TEST(PrivateRegions, AreReadFromMemoryOnlyWhenThatShowsTheWholePart)
 {
     const std::pair<const char*, size_t> cases[] = {
@@ -174,6 +183,7 @@ TEST(PrivateRegions, AMoveThatCannotBeFoundAgainIsRefused)
          MakeRom(),
          "private = 0x100, 0x20\nprivate = 0x200, 0x20",
          {}},
+        {"no list, and the firmware names none", MakeRom(), "", {}},
         {"the image's list goes into a locked block", RomWithRegions("1.00", {{0x100, 0x20}}),
          "locked = 0x30000, 0x10000", 0x30000},
     };
@@ -320,6 +330,12 @@ TEST(Smbios, RecordsThatWouldNotReachTheFlashWholeStopTheUpdate)
         board.ExpectRefused(board.Update({"-RA"}), "This area cannot update.  ($DMI)",
                             kErrorBeforeFlash);
     }
+    // Into an erased place, the byte behind the records is their end mark.
+    UpdateBoard erased("", FlashWith({kSystem, kUnmarked, kSystemToo}));
+    erased.Key("private", {third + size, 1});
+    Patch(erased.image, kSmbiosTag, Bytes(0x100, 0xFF));
+    erased.ExpectRefused(erased.Update({"-RA"}), "This area cannot update.  ($DMI)",
+                         kErrorBeforeFlash);
 }
 
 // The records and the other data would overwrite each other in the new image.

@@ -30,6 +30,7 @@ struct ArgOptions {
     // Help and display
     bool bHelp = false;               // -?, -H
     bool bApHelp = false;             // -Z
+    bool bHelpPause = false;          // no option sets it: a pause after the usage
     bool bQuiet = false;              // -Q
     bool bNoAcRemovalMessage = false; // -DAM
     bool bNoIdDisplay = false;        // -DI, or the firmware

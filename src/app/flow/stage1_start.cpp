@@ -62,6 +62,8 @@ StageResult DoFuncBeforeKovra(bool help)
     if (!help)
         return StageResult::GoOn;
     DisplayUsage();
+    if (g_ArgOptions.bHelpPause)
+        WaitAnyKey("Please press any key to continue...\n");
     LogLeaveFunction("DoFuncBeforeKovra");
     return StageResult::Done;
 }

@@ -58,7 +58,7 @@ bool IsFirmwareListUsable()
         return true;
     if (!CurrentRomHolds(WholePart()))
         return false;
-    return g_FwPrivateRegions.empty() || g_PrivateMapChange == PrivateMapChange::None ||
+    return g_PrivateMapChange == PrivateMapChange::None ||
            g_PrivateMapChange == PrivateMapChange::Moved;
 }
 
@@ -215,5 +215,8 @@ bool RestoreSmbiosStructures(const SmbiosArea& area)
     if (SharesCarriedPlace(restored))
         return RefuseSmbios(MESSAGE_AREA_CANNOT_UPDATE);
     WriteBytes(image, offset, bytes);
-    return ReachesFlashWhole(restored) || RefuseSmbios(MESSAGE_AREA_CANNOT_UPDATE);
+    // In an erased place the erased byte behind the records is their end mark.
+    const FlashRange ended =
+        place == SmbiosPlace::Erased ? FlashRange{restored.begin, restored.end + 1} : restored;
+    return ReachesFlashWhole(ended) || RefuseSmbios(MESSAGE_AREA_CANNOT_UPDATE);
 }

@@ -1,6 +1,7 @@
 // The 10-byte region entry.
 #include "update/flash/region_map.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -30,9 +31,10 @@ RegionList ParseRegionList(ByteView data)
     return list;
 }
 
+// A full table has room for only the type byte of its end mark.
 bool HasRegionListEnd(ByteView data)
 {
-    for (; data.size() >= Entry::kLength; data = data.subspan(Entry::kLength)) {
+    for (; !data.empty(); data = data.subspan(std::min<size_t>(Entry::kLength, data.size()))) {
         if (ReadU8(data, Entry::kType) == REGION_END)
             return true;
     }

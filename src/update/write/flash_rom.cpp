@@ -22,6 +22,8 @@
 #include "update/write/pfat_write.h"
 #include "update/write/signed_write.h"
 
+#include <algorithm>
+
 namespace {
 
 bool g_InsideFlashRom = false;
@@ -87,6 +89,16 @@ bool CompleteBlocks()
     return ReProcessBlock() || FailWith(ERROR_BEFORE_FLASH);
 }
 
+// The firmware writes the blocks of the direct path in the order of the part, which a second run
+// could not rely on to find data that moves.
+bool CheckDirectPathCarries()
+{
+    const auto moves = [](const CarryOver& move) { return move.from != move.to; };
+    const bool moving = std::ranges::any_of(PrivateRegionMoves(), moves) ||
+                        std::ranges::any_of(g_LoadedImage.regionMoves, moves);
+    return !moving || RefuseBeforeFlash(MESSAGE_REGION_MOVE_FAILED);
+}
+
 // A damaged PFAT image is refused on every path, not only where the firmware would notice.
 bool CheckPfatChecksum()
 {
@@ -128,7 +140,8 @@ bool WriteByOemSecureFlash(LogScope& log)
 bool WriteImage(LogScope& log)
 {
     if (g_IniSettings.DirectFlash.Enable)
-        return CheckPfatChecksum() && CompleteBlocks() && DirectFlashROM();
+        return CheckPfatChecksum() && CompleteBlocks() && CheckDirectPathCarries() &&
+               DirectFlashROM();
     if (IsCapsulePath()) {
         WriteKeshCommandToVariable();
         return RunSecureCapsuleFlash();
