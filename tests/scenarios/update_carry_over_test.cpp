@@ -145,14 +145,25 @@ constexpr uint32_t kTableBlock = 0x20000;
 // still name the places that the regions have left, which are then the new image's, or none.
 TEST(PrivateRegions, ThatTheFlashListsWhereTheImageDoesKeepTheirPlace)
 {
-    for (const bool named : {true, false}) {
-        SCOPED_TRACE(named ? "old place named" : "none named");
-        UpdateBoard board("", RomWithRegions("1.00", {{0x20100, 0x20}}));
-        if (named)
+    const Bytes moved = RomWithRegions("1.00", {{0x20100, 0x20}});
+    const struct {
+        const char* what;
+        Bytes oldPlace; // what the flash holds at 100h
+        std::vector<Span> kept;
+    } cases[] = {
+        {"old place named, still holding the copy", Cut(moved, 0x20100, 0x20), {{0x20100, 0x20}}},
+        {"old place named, erased", Bytes(0x20, 0xFF), {{0x20100, 0x20}}},
+        {"none named", {}, {{0x20100, 0x20}}},
+        // Then the firmware has data of its own there, whatever its list says.
+        {"another place named", Cut(moved, 0x100, 0x20), {{0x100, 0x20}, {0x20100, 0x20}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateBoard board("", Patched(moved, 0x100, c.oldPlace));
+        if (!c.oldPlace.empty())
             board.Key("private", {0x100, 0x20});
         board.image = RomWithRegions("1.01", {{0x20100, 0x20}});
-        board.ExpectUpdated(board.Update({"-PRM"}),
-                            With(board.image, board.OldFlash(), {{0x20100, 0x20}}));
+        board.ExpectUpdated(board.Update({"-PRM"}), With(board.image, board.OldFlash(), c.kept));
     }
 }
 
@@ -184,6 +195,15 @@ TEST(PrivateRegions, AMoveThatCannotBeFoundAgainIsRefused)
          "private = 0x100, 0x20\nprivate = 0x200, 0x20",
          {}},
         {"no list, and the firmware names none", MakeRom(), "", {}},
+        // A run that stopped once the lists were written would have left them equal.
+        {"the flash's list names neither the firmware's places nor the image's",
+         RomWithRegions("1.00", {{0x200, 0x20}}),
+         "private = 0x100, 0x20",
+         {}},
+        // It would still be found first, and name places that hold other data by then.
+        {"the flash's list is kept in front of the image's",
+         RomWithRegions("1.00", {{0x100, 0x20}}),
+         "private = 0x100, 0x20\narea = 2, 0x20000, 0x10000", 0x30000},
         {"the image's list goes into a locked block", RomWithRegions("1.00", {{0x100, 0x20}}),
          "locked = 0x30000, 0x10000", 0x30000},
     };

@@ -132,6 +132,16 @@ TEST(Regions, AFileOrASelectionThatDoesNotFitIsRefused)
 // Run without arguments, the tool takes the region from platform.ini, and the firmware's filter
 // may take it back. Neither the whole part nor the BIOS region, which the file's size would
 // suggest, is what the run asked for.
+// Twenty-five regions fill the answer's table, which then has room for the type of its end entry
+// alone.
+TEST(Regions, AFullTableIsAnswerEnough)
+{
+    UpdateBoard board("region = 1, 0x30000, 0x10000, 1");
+    for (uint32_t region = 0; region < 24; ++region)
+        board.Key("region", {4, region * 0x2000, 0x2000, 1});
+    board.ExpectUpdated(board.Update(), board.image);
+}
+
 TEST(Regions, OneThatTheFirmwareForbidsIsNotReplacedByAnother)
 {
     const std::string keys = std::string(kRegions) +

@@ -22,3 +22,10 @@ inline bool RefuseBeforeFlash(MessageId message)
     ShowMessage(message);
     return FailWith(ERROR_BEFORE_FLASH);
 }
+
+// The same, for an answer of firmware function `function` that cannot be trusted.
+inline bool RefuseAnswerBeforeFlash(MessageId message, uint8_t function)
+{
+    ShowMessage(message, " (%02Xh)", function);
+    return FailWith(ERROR_BEFORE_FLASH);
+}

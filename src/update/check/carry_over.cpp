@@ -69,6 +69,15 @@ bool TagStandsAt(ByteView bytes, const RegionMoveDescriptor& move, uint64_t addr
 
 // The area begins with its tag. A run that stopped after writing the new place but before the old
 // one has moved the area already; the tag then stands at the new place only.
+// The flash's list names the places that the firmware names, or, once a run has written it, those
+// of the image. One that names neither has been damaged, and would carry the wrong bytes.
+bool IsFlashListUsable()
+{
+    return g_PrivateMapChange == PrivateMapChange::None ||
+           ComparePrivateRegionMaps(g_FwPrivateRegions, g_RomPrivateRegions) !=
+               PrivateMapChange::Moved;
+}
+
 std::optional<CarryOver> FindNewPlace(const RegionMoveDescriptor& move)
 {
     const ByteView image = NewImageAt(WholePart());
@@ -132,7 +141,7 @@ bool FindPrivateRegionMoves()
             : &g_FwPrivateRegions;
     g_PrivateMapChange = ComparePrivateRegionMaps(*g_pOldPrivateRegions, *g_pNewPrivateRegions);
     g_bPrivateRegionMoved = g_PrivateMapChange == PrivateMapChange::Moved;
-    if (!flashListed && !IsFirmwareListUsable())
+    if (flashListed ? !IsFlashListUsable() : !IsFirmwareListUsable())
         return RefuseBeforeFlash(MESSAGE_REGION_MOVE_FAILED);
     return !g_bPrivateRegionMoved || CanCarryPrivateRegions() ||
            RefuseBeforeFlash(MESSAGE_REGION_MOVE_FAILED);

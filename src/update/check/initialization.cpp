@@ -98,12 +98,6 @@ bool CheckSecureBootStorage(LogScope& log)
     return log.Fail("1Eh not implement");
 }
 
-bool RefuseMalformedMap(MessageId message, uint8_t function)
-{
-    ShowMessage(message, " (%02Xh)", function);
-    return FailWith(ERROR_BEFORE_FLASH);
-}
-
 // An area that leaves the part belongs to a map that was read in another layout than the firmware
 // wrote, or a damaged one: what it says must be kept could be anywhere.
 bool AreMapsInPart(const ProtectMapAreas& areas)
@@ -117,9 +111,9 @@ bool AreMapsInPart(const ProtectMapAreas& areas)
         inPart(areas.chosen) && inPart(areas.oemBinary) &&
         std::ranges::all_of(areas.moves, inPart, &RegionMoveDescriptor::range);
     if (!protectMapInPart)
-        return RefuseMalformedMap(MESSAGE_PLATFORM_MAP_NOT_FOUND, 0x12);
+        return RefuseAnswerBeforeFlash(MESSAGE_PLATFORM_MAP_NOT_FOUND, 0x12);
     return (inPart(g_SecureBootRanges.nvStorage) && inPart(g_SecureBootRanges.factoryCopy)) ||
-           RefuseMalformedMap(MESSAGE_REGION_MAP_NOT_FOUND, 0x1E);
+           RefuseAnswerBeforeFlash(MESSAGE_REGION_MAP_NOT_FOUND, 0x1E);
 }
 
 bool AskFlashLayout(ProtectMapAreas& areas)
@@ -128,7 +122,7 @@ bool AskFlashLayout(ProtectMapAreas& areas)
     if (map == ProtectMapResult::NoMap)
         ShowMessage(MESSAGE_PLATFORM_MAP_NOT_FOUND);
     if (map == ProtectMapResult::Malformed)
-        return RefuseMalformedMap(MESSAGE_PLATFORM_MAP_NOT_FOUND, 0x12);
+        return RefuseAnswerBeforeFlash(MESSAGE_PLATFORM_MAP_NOT_FOUND, 0x12);
     return map == ProtectMapResult::Found &&
            (SMI_GetFlashPartInfo(areas.chosen) || Refuse(MESSAGE_CANNOT_GET_FLASH_PART_INFO)) &&
            AreMapsInPart(areas);
@@ -168,7 +162,7 @@ bool GetSecureDataMap()
         if (!IsChosenSecureData(region.type))
             continue;
         if (!Contains(WholePart(), range))
-            return RefuseMalformedMap(MESSAGE_REGION_MAP_NOT_FOUND, 0x1E);
+            return RefuseAnswerBeforeFlash(MESSAGE_REGION_MAP_NOT_FOUND, 0x1E);
         g_SecureDataMap.push_back({region.type, range});
     }
     if (!RequestedRanges().empty())

@@ -94,10 +94,8 @@ bool CheckRegionLayout(ByteView bios, RomMapSummary& platform, LogScope& log)
         ShowMessage(MESSAGE_GET_REGION_MAP_FAILED);
         return log.Fail("Get external rom map failed.");
     }
-    if (!IsRomMapInPart(*map, g_dwFlashPartSize)) {
-        ShowMessage(MESSAGE_GET_REGION_MAP_FAILED, " (17h)");
-        return FailWith(ERROR_BEFORE_FLASH);
-    }
+    if (!IsRomMapInPart(*map, g_dwFlashPartSize))
+        return RefuseAnswerBeforeFlash(MESSAGE_GET_REGION_MAP_FAILED, 0x17);
     platform = map->platform;
     const bool hasDescriptor =
         bios.size() == g_dwFlashPartSize ||

@@ -106,6 +106,21 @@ RangeSet PrivateRegionsInPlace()
     return places;
 }
 
+namespace {
+
+// A place that a run has left holds the copy it took, the new image's bytes once written, or the
+// erased bytes of a write cut short. Anything else is data that the firmware still keeps there.
+bool WasLeft(FlashRange place, FlashRange newPlace)
+{
+    const ByteView flash = CurrentRomAt(place);
+    const auto erased = [](uint8_t b) { return b == kErasedFlashByte; };
+    return !flash.empty() &&
+           (std::ranges::equal(flash, CurrentRomAt(newPlace)) ||
+            std::ranges::equal(flash, NewImageAt(place)) || std::ranges::all_of(flash, erased));
+}
+
+} // namespace
+
 RangeSet PlacesLeftBehind()
 {
     RangeSet places;
@@ -115,9 +130,10 @@ RangeSet PlacesLeftBehind()
             PrivateMapChange::Moved)
         return places;
     for (size_t k = 0; k < CountLeadingMovable(g_FwPrivateRegions); ++k) {
-        const RegionMapEntry& named = g_FwPrivateRegions[k];
-        if (named.address != g_RomPrivateRegions[k].address)
-            AddRange(places, RangeAt(named.address, named.size));
+        const FlashRange named = RangeAt(g_FwPrivateRegions[k].address, g_FwPrivateRegions[k].size);
+        const FlashRange listed = RangeAt(g_RomPrivateRegions[k].address, SizeOf(named));
+        if (named != listed && WasLeft(named, listed))
+            AddRange(places, named);
     }
     return Without(places, PrivateRegionsInPlace());
 }

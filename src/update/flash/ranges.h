@@ -12,6 +12,9 @@ struct FlashRange {
     bool operator==(const FlashRange&) const = default;
 };
 
+// What an erased flash byte reads as.
+inline constexpr uint8_t kErasedFlashByte = 0xFF;
+
 // Ascending, none empty, and with a gap between any two.
 using RangeSet = std::vector<FlashRange>;
 

@@ -66,11 +66,13 @@ bool IsLost(const CarryOver& move)
            !Covers(g_RangesToWrite, move.to);
 }
 
-// The flash would go on naming old places that hold other data by then.
+// The flash would go on naming old places that hold other data by then: the new list is not
+// written, or the old one is kept and would still be found first.
 bool LosesTable(const CarryOver& move)
 {
     return move.from != move.to && Touches(g_RangesToWrite, move.from) &&
-           !Covers(g_RangesToWrite, g_NewPrivateRegionTable);
+           (!Covers(g_RangesToWrite, g_NewPrivateRegionTable) ||
+            !Covers(g_RangesToWrite, g_FlashPrivateRegionTable));
 }
 
 std::vector<CarryOver> AllMoves()

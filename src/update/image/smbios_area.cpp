@@ -1,6 +1,8 @@
 // The SMBIOS area of a flash image.
 #include "update/image/smbios_area.h"
 
+#include "update/flash/ranges.h"
+
 #include <algorithm>
 
 namespace {
@@ -8,7 +10,6 @@ namespace {
 constexpr std::string_view kAreaTag = "$DMI";
 constexpr uint32_t kTagSize = kSmbiosTagSize; // and its alignment
 constexpr uint32_t kEndMarkSize = 1;
-constexpr uint8_t kErased = 0xFF;
 
 namespace Record {
 constexpr uint32_t kType = 0;
@@ -65,7 +66,7 @@ SmbiosPlace CheckSmbiosPlace(ByteView image, uint32_t start, uint32_t size)
     const uint64_t room = uint64_t{kTagSize} + size + kEndMarkSize;
     const bool erased = start >= kTagSize && Holds(image, start - kTagSize, room) &&
                         std::ranges::all_of(Clip(image, start - kTagSize, room),
-                                            [](uint8_t b) { return b == kErased; });
+                                            [](uint8_t b) { return b == kErasedFlashByte; });
     return erased ? SmbiosPlace::Erased : SmbiosPlace::Taken;
 }
 
