@@ -14,6 +14,7 @@ constexpr uint8_t kWriteRom = 0x15;
 // No function gives this status a meaning of its own, as they do "not supported" and "not found".
 constexpr uint8_t kFailure = 0x24;
 constexpr int kPowerLossStatus = 137;
+constexpr int kWriteRomFail = 5;
 
 struct Range {
     uint32_t offset = 0;
@@ -288,6 +289,15 @@ protected:
         }
         EXPECT_EQ(run.trace.how, key == std::string_view("power_loss") ? "power-loss" : "exit");
         ExpectNoDamage(update, spoilt);
+        // A part half written sends the user to run the update again, and only this status does.
+        // (A complete one whose closing call failed has a status of its own.)
+        const bool blockPath =
+            GetParam().writesThrough == kWriteRom || GetParam().writesThrough == 0x51;
+        if (blockPath && run.status != kPowerLossStatus &&
+            update.board.Flash() != update.board.OldFlash() &&
+            update.board.Flash() != update.flash) {
+            EXPECT_EQ(run.status, kWriteRomFail);
+        }
         if (spoilt.size != 0) {
             update.board.files.WriteText("board.ini", soundKeys);
             RunAgain(update, spoilt, key == std::string_view("power_loss"));

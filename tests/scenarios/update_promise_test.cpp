@@ -333,6 +333,8 @@ public:
         if (c.mode != Mode::UpdateBlock)
             CarryOver();
         refused = refused || AsksForNothing() || ChosenAreaIsPrivate() || LosesData() || KeepsAll();
+        // The firmware's geometry is refused with no code of its own.
+        status = !refused ? 0 : ChosenAreaIsPrivate() ? kFailed : kErrorBeforeFlash;
 
         flash = c.flash;
         for (uint32_t i = 0; i < c.size && !refused; ++i) {
@@ -344,6 +346,7 @@ public:
     }
 
     bool refused = false;
+    int status = 0;
     Bytes flash;
     std::vector<uint32_t> writes;
 
@@ -622,7 +625,7 @@ TEST_P(Promise, HoldsToTheByte)
         const RunResult run = board.Update({c.options.begin(), c.options.end()});
         EXPECT_THAT(board.Flash(), SameBytes(model.flash));
         EXPECT_EQ(run.trace.how, model.refused ? "exit" : "restart") << run;
-        EXPECT_EQ(run.status != 0, model.refused);
+        EXPECT_EQ(run.status, model.status) << run;
         std::vector<uint32_t> writes;
         for (const TracedCall& call : run.trace.Calls(0x15)) {
             if (call.status == 0)
@@ -705,6 +708,10 @@ TEST_P(Promise, SurvivesAFaultyFirmware)
         }
         ++failures;
         EXPECT_EQ(run.trace.how, "exit") << run;
+        // Only this status sends the user to run the update again.
+        if (flash != c.flash) {
+            EXPECT_EQ(run.status, kWriteRomFail) << run;
+        }
         const Span spoilt =
             fault.corruptedWrite != 0 ? SpoiltBlock(c, run.trace, fault.corruptedWrite) : Span{};
         for (const Span& block : c.blocks) {
