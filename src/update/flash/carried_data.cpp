@@ -62,21 +62,15 @@ std::optional<bool> ShowsImage(FlashRange block, const Layout& layout)
     return FlashEqualsImage(witness);
 }
 
-// A block that may go out in the held form: it holds a new place or a list, or starts the
-// version table.
-bool MayBeHeld(FlashRange block, const Layout& layout)
-{
-    return Touches(layout.newPlaces, block) || Touches(layout.lists, block) ||
-           StartsWithBvdtSig(NewImageAt(block));
-}
-
 // What an earlier run has left at an old place, block by block.
 struct OldPlaceState {
     bool erased = false;     // a block was cut off while being written
-    bool freed = false;      // a block holds its own bytes as this update ends them
-    bool mayBeFreed = false; // or the data equals the new image's bytes in a block not written
+    bool freed = false;      // a block was written with the new image's bytes at the old place
+    bool mayBeFreed = false; // or the data equals those bytes where the block shows no writing
 };
 
+// Only the old place's own bytes can tell a freed block from one not yet written: the rest of a
+// block may be the same in both builds.
 OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout)
 {
     OldPlaceState state;
@@ -87,12 +81,9 @@ OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout)
         }
         const RangeSet part =
             Without(Without(Common(SetOf(block), SetOf(oldPlace)), layout.newPlaces), layout.kept);
-        const bool partIsImage = !part.empty() && FlashEqualsImage(part);
-        // A block that is never held goes out once, as it ends.
-        if (ShowsImage(block, layout) == true && (partIsImage || !MayBeHeld(block, layout)))
-            state.freed = true;
-        else if (partIsImage)
-            state.mayBeFreed = true;
+        if (part.empty() || !FlashEqualsImage(part))
+            continue;
+        (ShowsImage(block, layout) == false ? state.mayBeFreed : state.freed) = true;
     }
     return state;
 }
