@@ -401,16 +401,19 @@ TEST(CarryLayouts, ARefusalNamesItsReason)
     }
 }
 
-// The user is not asked to confirm an update that will not happen, and the firmware's hook before
-// writing (CL 1) does not run for it. Only the plan shows the loss here: the new place lies in a
-// kept area.
-TEST(CarryLayouts, ARefusalComesBeforeTheQuestionAndTheHook)
+// The user is not asked to confirm an update that will not happen, nor for the password, and the
+// firmware's hook before writing (CL 1) does not run for it. Only the plan shows the loss here: the
+// new place lies in a kept area.
+TEST(CarryLayouts, ARefusalComesBeforeTheQuestionThePasswordAndTheHook)
 {
-    const auto board = RegionBoard("area = 2, 0x470, 0x100", {{0x100, 0x80}}, {{0x400, 0x80}});
+    const auto board =
+        RegionBoard("area = 2, 0x470, 0x100\npassword = Sesame", {{0x100, 0x80}}, {{0x400, 0x80}});
+    board->Settings("[PasswordCheck]\nPasswordCheckEnable=1\n");
     board->options.emplace_back("-U");
-    const RunResult run = board->Update("y");
+    const RunResult run = board->Update("y\nSesame\n");
     board->ExpectRefused(run, kMoveFailed, kErrorBeforeFlash);
     EXPECT_FALSE(run.Says("Dangerous! Do you want to flash BIOS? (Y/N)")) << run;
+    EXPECT_EQ(run.trace.Count(0x43), 0u) << run;
     for (const std::string& line : run.trace.Lines(0x1A))
         EXPECT_THAT(line, testing::StartsWith("smi 1A cl=02 ")) << run;
 }
