@@ -304,6 +304,23 @@ TEST(CarryLayouts, CarryOversWithNothingAtStakeSucceed)
              board->Keep({kTableBlock, 64_KB});
              return board;
          }},
+        // The image's list cannot be written, so the flash's, from its tag to its end mark, stays
+        // with the old place that it names.
+        {"the image's list in a locked block",
+         [] {
+             auto board = std::make_unique<CarryBoard>(
+                 "locked = 0x30000, 0x10000\nprivate = 0x1000, 0x100",
+                 RomWithRegions("1.00", {{0x1000, 0x100}}),
+                 RomWithRegions("1.01", {{0x5000, 0x100}}, 0x30000), Arguments{"-PRM"});
+             board->Carry({0x1000, 0x100}, 0x5000);
+             board->Keep({0x1000, 0x100});
+             board->Keep({0x30000, 64_KB});
+             const Bytes tag = TextBytes("$KOVRA");
+             const Bytes& flash = board->OldFlash();
+             const auto list = std::ranges::search(flash, tag).begin() - flash.begin();
+             board->Keep({static_cast<uint32_t>(list), static_cast<uint32_t>(tag.size() + 2 * 10)});
+             return board;
+         }},
     };
     for (const auto& [what, build] : cases) {
         SCOPED_TRACE(what);
