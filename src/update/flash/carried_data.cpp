@@ -121,9 +121,13 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, bool listedByFl
 
 constexpr const char* kSourceNames[] = {"old place", "new place", "neither place", "firmware's"};
 
+// The old places are the firmware's private regions, which it keeps, but what stands there is
+// what the judgement is about.
 Layout LayoutOf(const RangeSet& kept)
 {
     Layout layout{.kept = kept};
+    for (const CarriedData& move : g_CarriedData)
+        RemoveRange(layout.kept, move.places.from);
     for (const CarriedData& move : g_CarriedData) {
         AddRange(layout.newPlaces, move.places.to);
         AddRange(layout.heldBytes, move.places.from);
