@@ -70,9 +70,8 @@ bool ReadCurrentRomImage()
     if (g_FlashBlockTable.empty())
         return false;
     g_bCurrentRomFromWindow = ReadMappedRomAndFindBvdt();
-    const auto readable = g_bCurrentRomFromWindow
-                              ? SetOf(WholePart())
-                              : ReadAllBlocks(CurrentRomAt(WholePart()), false);
+    const auto readable = g_bCurrentRomFromWindow ? SetOf(WholePart())
+                                                  : ReadAllBlocks(CurrentRomAt(WholePart()), false);
     g_CurrentRomRanges = readable.value_or(RangeSet{});
     return readable.has_value();
 }
