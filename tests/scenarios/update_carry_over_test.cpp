@@ -233,6 +233,15 @@ TEST(PrivateRegions, AMoveThatCannotBeFoundAgainIsRefused)
     }
 }
 
+// -FF writes every block, and so every place that carried data leaves as it is must hold the
+// flash's own bytes in the image: a region that stays, and one that an earlier run has moved.
+TEST(PrivateRegions, KeepTheirDataWhenEveryBlockIsWritten)
+{
+    MovingBoard board({{0x100, 0x80}, {0x21000, 0x100}}, {{0x100, 0x80}, {0x11000, 0x100}});
+    board.ExpectUpdated(board.Update({"-FF", "-PRM"}), board.moved);
+    board.ExpectUpdated(board.Update({"-FF", "-PRM"}), board.moved);
+}
+
 constexpr const char* kTaggedArea = "move = 0x20, 0x1100, 0x200, $OEM";
 constexpr uint32_t kTaggedAreaPlace = 0x1100;
 
@@ -249,6 +258,16 @@ TEST(TaggedArea, GoesToWhereTheImageHasItsTag)
     Patch(board.image, 0xFF01, TextBytes("$OEM"));
     const Bytes moved = Patched(board.image, 0xFF01, Cut(board.OldFlash(), 0x1100, 0x200));
     board.ExpectUpdated(board.Update({"-RM"}), With(moved, board.OldFlash(), {{0x100, 0x100}}));
+}
+
+// As with private regions: under -FF the second run must keep the area at its new place.
+TEST(TaggedArea, KeepsItsDataWhenEveryBlockIsWritten)
+{
+    UpdateBoard board(kTaggedArea, WithTaggedArea(MakeRom()));
+    Patch(board.image, 0xFF01, TextBytes("$OEM"));
+    const Bytes moved = Patched(board.image, 0xFF01, Cut(board.OldFlash(), 0x1100, 0x200));
+    board.ExpectUpdated(board.Update({"-FF", "-RM"}), moved);
+    board.ExpectUpdated(board.Update({"-FF", "-RM"}), moved);
 }
 
 // A run that freed the old place and stopped before the version table was written has moved the

@@ -158,6 +158,7 @@ bool FlashStillNamesOldPlaces()
 
 void CopyTaggedAreas()
 {
+    CopyPlacesThatStay(true);
     for (const CarriedData& move : g_CarriedData) {
         if (!move.tagged || move.source != CarrySource::OldPlace)
             continue;

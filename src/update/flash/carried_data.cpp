@@ -221,6 +221,27 @@ void JudgeCarriedData(const std::vector<CarryOver>& privateMoves,
     }
 }
 
+void CopyPlacesThatStay(bool tagged)
+{
+    const auto stay = [](FlashRange place) {
+        WriteBytes(NewImageAt(place), 0, CurrentRomAt(place));
+    };
+    const std::vector<CarryOver> layout = tagged ? g_LoadedImage.regionMoves : PrivateRegionMoves();
+    for (const CarryOver& move : layout) {
+        if (move.from == move.to)
+            stay(move.from);
+    }
+    for (const CarriedData& move : g_CarriedData) {
+        if (move.tagged != tagged)
+            continue;
+        if (move.source == CarrySource::NewPlace || move.source == CarrySource::Firmware)
+            stay(move.places.to);
+        if (move.source == CarrySource::Firmware ||
+            (move.source == CarrySource::OldPlace && !tagged && g_bKeepOldPlaces))
+            stay(move.places.from);
+    }
+}
+
 std::vector<CarryOver> MovesToCopy()
 {
     std::vector<CarryOver> moves;

@@ -37,6 +37,10 @@ extern bool g_bKeepOldPlaces;
 void JudgeCarriedData(const std::vector<CarryOver>& privateMoves,
                       const std::vector<CarryOver>& taggedMoves, const RangeSet& kept);
 
+// Puts the flash's own bytes into the new image at every place of private regions, or of tagged
+// areas, that carried data leaves as it is: so they stay whatever rule decides which blocks are
+// written, -FF and the secure-data options too.
+void CopyPlacesThatStay(bool tagged);
 // The moves whose data is copied from the old place to a new one by this update.
 std::vector<CarryOver> MovesToCopy();
 

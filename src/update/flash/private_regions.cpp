@@ -109,6 +109,7 @@ RangeSet PrivateRegionsInPlace()
 
 void PreservePrivateRegions()
 {
+    CopyPlacesThatStay(false);
     for (const CarriedData& move : g_CarriedData) {
         if (!move.tagged && move.source == CarrySource::OldPlace)
             WriteBytes(NewImageAt(move.places.to), 0, CurrentRomAt(move.places.from));
