@@ -1,0 +1,1393 @@
+// The promise for carried data, held on random layouts against a model of the layout and the trace.
+//
+// A private region (-PRM) or a tagged area (-RM) that moves stands at its new place after a run
+// that ends with status 0, and is still at its old place after one that fails. After one fault the
+// same command again leaves the flash exactly as a clean run would, but for the bytes whose only
+// copy was inside the block whose write failed. Each seed draws a layout and runs it cleanly, then
+// with each fault at each of that run's writes, and again without the fault wherever the fault
+// left its mark. What may be lost the model works out from the layout and the faulted run's trace:
+// which blocks had been written, in which of their two forms, and which write failed. It never
+// asks the tool. K4R_CARRY_RUNS sets the number of seeds; K4R_CARRY_TOOL may name an optimised
+// build of the tool, for long runs by hand.
+#include "scenarios/update_board.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <sstream>
+
+namespace support {
+namespace {
+
+constexpr int kDefaultRuns = 16;
+constexpr int kShards = 8;
+// A seed whose run breaks the promise is told and the sweep goes on, up to this many in a shard.
+constexpr int kMostFailingSeeds = 10;
+
+constexpr uint8_t kWriteRom = 0x15;
+constexpr uint8_t kDirectWrite = 0x51;
+constexpr uint8_t kSkippedStatus = 0x29;
+// No function gives this status a meaning of its own.
+constexpr uint8_t kFailure = 0x24;
+constexpr int kPowerLossStatus = 137;
+constexpr uint8_t kErased = 0xFF;
+constexpr uint8_t kKeptAreaType = 2; // variables, which every run keeps
+constexpr uint8_t kTaggedAreaType = 0x30;
+constexpr const char* kTags[] = {"$MVA", "$MVB", "$MVC"};
+constexpr const char* kMoveFailed = "Region move failed";
+constexpr uint32_t kMostBytes = 512_KB;
+constexpr uint32_t kFewestBytes = 64_KB;
+constexpr uint32_t kMostOtherWrites = 3; // of blocks that hold nothing carried
+
+struct Move {
+    Span from;
+    Span to; // of the same size but for a private region that grows
+};
+
+// What the generator draws. The bytes come from a seed of their own.
+struct Layout {
+    std::vector<std::pair<uint32_t, uint32_t>> runs; // block size, count
+    std::vector<Move> regions; // private regions in list order; one that stays has from == to
+    std::vector<Move> areas;   // tagged areas, with kTags in order
+    uint32_t flashList = 0;    // where the flash's and the image's "$KOVRA" lists start
+    uint32_t imageList = 0;
+    bool named = false;     // the firmware names the regions' old places (12h private entries)
+    std::vector<Span> kept; // protected areas
+    std::optional<Span> locked;
+    std::optional<Span> skipped;
+    bool direct = false;
+    std::vector<uint32_t> unchanged; // blocks that the new image leaves as they are
+};
+
+std::string Hex(uint32_t value)
+{
+    std::ostringstream text;
+    text << "0x" << std::hex << std::uppercase << value;
+    return text.str();
+}
+
+bool Holds(Span span, uint32_t offset)
+{
+    return offset >= span.offset && offset - span.offset < span.size;
+}
+
+bool Overlap(Span a, Span b)
+{
+    return a.size != 0 && b.size != 0 && (Holds(a, b.offset) || Holds(b, a.offset));
+}
+
+uint64_t End(Span span)
+{
+    return uint64_t{span.offset} + span.size;
+}
+
+bool Stays(const Move& move)
+{
+    return move.from.offset == move.to.offset && move.from.size == move.to.size;
+}
+
+std::vector<Span> BlocksOf(const Layout& layout)
+{
+    std::vector<Span> blocks;
+    uint32_t offset = 0;
+    for (const auto& [size, count] : layout.runs) {
+        for (uint32_t n = 0; n < count; ++n, offset += size)
+            blocks.push_back({offset, size});
+    }
+    return blocks;
+}
+
+uint32_t PartSize(const Layout& layout)
+{
+    const std::vector<Span> blocks = BlocksOf(layout);
+    return blocks.back().offset + blocks.back().size;
+}
+
+// "$KOVRA", an entry of ten bytes for each region, and the end entry.
+Span ListAt(uint32_t offset, size_t regions)
+{
+    return {offset, static_cast<uint32_t>(6 + 10 * regions + 10)};
+}
+
+Bytes ListOf(uint32_t partSize, const std::vector<Span>& places)
+{
+    std::vector<AreaSpec> entries;
+    for (const Span& span : places)
+        entries.push_back({kMovableAreaType, FlashAddress(partSize, span.offset), span.size});
+    return MakeAreaTable(entries);
+}
+
+// The layout as bytes: the flash, and the image of the update.
+struct Case {
+    Layout layout;
+    std::vector<Span> blocks;
+    uint32_t size = 0;
+    Bytes flash;
+    Bytes image;
+
+    bool Moves() const { return !layout.regions.empty(); }
+    bool Tags() const { return !layout.areas.empty(); }
+};
+
+Case MakeCase(const Layout& layout, uint32_t seed)
+{
+    Case c{layout, BlocksOf(layout), PartSize(layout)};
+    c.flash = RandomBytes(c.size, seed);
+    c.image = RandomBytes(c.size, ~seed);
+    for (const uint32_t offset : layout.unchanged) {
+        const Span block = *std::ranges::find(c.blocks, offset, &Span::offset);
+        Patch(c.image, offset, Cut(c.flash, offset, block.size));
+    }
+    // A place that leaves the part gets no tag; the update is refused before it looks.
+    for (size_t k = 0; k < layout.areas.size(); ++k) {
+        const Move& area = layout.areas[k];
+        if (End(area.from) <= c.size)
+            Patch(c.flash, area.from.offset, TextBytes(kTags[k]));
+        if (End(area.to) <= c.size)
+            Patch(c.image, area.to.offset, TextBytes(kTags[k]));
+    }
+    if (c.Moves()) {
+        std::vector<Span> from;
+        std::vector<Span> to;
+        for (const Move& region : layout.regions) {
+            from.push_back(region.from);
+            to.push_back(region.to);
+        }
+        Patch(c.flash, layout.flashList, ListOf(c.size, from));
+        Patch(c.image, layout.imageList, ListOf(c.size, to));
+    }
+    return c;
+}
+
+enum class Verdict { Updates, MayRefuse, Refuses };
+
+// What a layout must become: the clean result, each block's forms, and whether the tool must
+// refuse it. All of it from the layout, the bytes and the promise.
+class Model {
+public:
+    explicit Model(const Case& bytes) : c(bytes)
+    {
+        for (const Move& region : c.layout.regions) {
+            if (Stays(region))
+                kept.push_back(region.from);
+            else
+                moves.push_back(region);
+        }
+        for (const Move& area : c.layout.areas)
+            moves.push_back(area);
+        for (const Span& span : c.layout.kept)
+            kept.push_back(span);
+        if (c.Moves())
+            lists = {ListAt(c.layout.flashList, c.layout.regions.size()),
+                     ListAt(c.layout.imageList, c.layout.regions.size())};
+        verdict = Judge();
+        if (verdict == Verdict::Refuses && LeavesThePart())
+            return;
+        MakeForms();
+        // The firmware writes from the one image it was handed.
+        const auto any = [&](auto test) {
+            for (size_t b = 0; b < c.blocks.size(); ++b) {
+                if (test(b))
+                    return true;
+            }
+            return false;
+        };
+        if (c.layout.direct && any([&](size_t b) { return HeldCarries(b); }))
+            verdict = Verdict::Refuses;
+        else if (c.layout.direct && verdict == Verdict::Updates)
+            verdict = any([&](size_t b) { return TwoForms(b); }) ? Verdict::MayRefuse : verdict;
+        stopsAtSkip =
+            c.layout.skipped && (HoldsNew(*c.layout.skipped) || IsTables(*c.layout.skipped));
+    }
+
+    const Case& c;
+    std::vector<Move> moves; // the regions that move, then the tagged areas
+    std::vector<Span> kept;  // protected areas and the regions that stay
+    std::vector<Span> lists; // with -PRM: the flash's list, then the image's
+    Verdict verdict = Verdict::Updates;
+    bool stopsAtSkip = false; // the skipped block holds a new place or a list
+    Bytes final;              // what the tool is to write
+    Bytes held;               // the same, with every old place as the flash has it
+    Bytes clean;              // what a clean run leaves: the final bytes but where blocks resist
+
+    // The number of the block that holds the offset; the count of blocks for none.
+    size_t BlockAt(uint32_t offset) const
+    {
+        if (offset >= c.size)
+            return c.blocks.size();
+        const auto after = std::ranges::upper_bound(c.blocks, offset, {}, &Span::offset);
+        return static_cast<size_t>(after - c.blocks.begin()) - 1;
+    }
+
+    bool HoldsOld(Span block) const
+    {
+        return std::ranges::any_of(moves, [&](const Move& m) { return Overlap(block, m.from); });
+    }
+    bool HoldsNew(Span block) const
+    {
+        return std::ranges::any_of(moves, [&](const Move& m) { return Overlap(block, m.to); });
+    }
+    bool IsTables(Span block) const
+    {
+        return std::ranges::any_of(lists, [&](Span list) { return Overlap(block, list); });
+    }
+    bool IsOld(uint32_t offset) const
+    {
+        return std::ranges::any_of(moves, [&](const Move& m) { return Holds(m.from, offset); });
+    }
+    bool IsKept(uint32_t offset) const
+    {
+        return std::ranges::any_of(kept, [&](Span span) { return Holds(span, offset); });
+    }
+
+    // 0: as it was; 1: held, with the new places it holds but its old places kept; 2: final.
+    Bytes Form(size_t block, int stage) const
+    {
+        const Span b = c.blocks[block];
+        const Bytes& bytes = stage == 0 ? c.flash : stage == 1 ? held : final;
+        return Cut(bytes, b.offset, b.size);
+    }
+
+    // A block that holds an old place besides a new place or a list has a held form of its own.
+    bool TwoForms(size_t block) const
+    {
+        const Span b = c.blocks[block];
+        return HoldsOld(b) && (HoldsNew(b) || IsTables(b)) && Form(block, 1) != Form(block, 2) &&
+               Form(block, 1) != Form(block, 0);
+    }
+
+    // Its held write puts down carried data or a list. One that would write nothing else may be
+    // left out.
+    bool HeldCarries(size_t block) const
+    {
+        const Span b = c.blocks[block];
+        for (uint32_t i = b.offset; TwoForms(block) && i < b.offset + b.size; ++i) {
+            const bool placed =
+                std::ranges::any_of(moves, [&](const Move& m) { return Holds(m.to, i); }) ||
+                std::ranges::any_of(lists, [&](Span list) { return Holds(list, i); });
+            if (placed && held[i] != c.flash[i])
+                return true;
+        }
+        return false;
+    }
+
+    // The writes that went through for each block in the clean run tell whether the block went
+    // first in its held form. The model checks that they fit it: a changed block is written, and
+    // only a block that has two forms is written twice.
+    std::string Learn(const std::vector<int>& writes)
+    {
+        const std::optional<Span> skipped = c.layout.skipped;
+        for (size_t b = 0; b < c.blocks.size(); ++b) {
+            const Span block = c.blocks[b];
+            heldFirst_[b] = writes[b] == 2;
+            const bool changes =
+                Form(b, 2) != Form(b, 0) && !(skipped && skipped->offset == block.offset);
+            const int most = !changes ? 0 : TwoForms(b) && !c.layout.direct ? 2 : 1;
+            if (writes[b] < int{changes} || writes[b] > most)
+                return "the block at " + Hex(block.offset) + " was written " +
+                       std::to_string(writes[b]) + " times, where it has " + std::to_string(most) +
+                       " forms to write";
+        }
+        return "";
+    }
+
+    // The stage that the first write of a block brings it to.
+    int FirstStage(size_t block) const { return heldFirst_[block] ? 1 : 2; }
+
+private:
+    Verdict Judge() const
+    {
+        if (LeavesThePart() || NewPlacesOverlap() || Locks())
+            return Verdict::Refuses;
+        if (Deadlocked(true))
+            return Verdict::Refuses;
+        return Deadlocked(false) ? Verdict::MayRefuse : Verdict::Updates;
+    }
+
+    std::vector<Span> Places() const
+    {
+        std::vector<Span> places;
+        for (const Move& m : moves) {
+            places.push_back(m.from);
+            places.push_back(m.to);
+        }
+        for (const Move& region : c.layout.regions) {
+            if (Stays(region))
+                places.push_back(region.from);
+        }
+        return places;
+    }
+
+    bool LeavesThePart() const
+    {
+        return std::ranges::any_of(Places(), [&](Span place) { return End(place) > c.size; });
+    }
+
+    // Of moves, and of regions that stay: two cannot be carried into one place.
+    bool NewPlacesOverlap() const
+    {
+        std::vector<Span> places;
+        for (const Move& m : moves)
+            places.push_back(m.to);
+        for (const Move& region : c.layout.regions) {
+            if (Stays(region))
+                places.push_back(region.from);
+        }
+        for (size_t i = 0; i < places.size(); ++i) {
+            for (size_t j = i + 1; j < places.size(); ++j) {
+                if (Overlap(places[i], places[j]))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Carried data and the lists must be read and written.
+    bool Locks() const
+    {
+        if (!c.layout.locked)
+            return false;
+        std::vector<Span> spans = Places();
+        spans.insert(spans.end(), lists.begin(), lists.end());
+        return std::ranges::any_of(spans,
+                                   [&](Span span) { return Overlap(span, *c.layout.locked); });
+    }
+
+    // The final writes of blocks that hold old places must come after the blocks that take the
+    // data and could not in their held write. Taken byte by byte, a cycle means that no order can
+    // save the data, and the tool must refuse. Taken as the order rule states it, block by block
+    // (a block holding part of a new place that lies on an old one goes before every block of
+    // that move's old place), a cycle is one that the tool may refuse.
+    bool Deadlocked(bool byByte) const
+    {
+        const size_t n = c.blocks.size();
+        std::vector<std::vector<bool>> before(n, std::vector<bool>(n, false));
+        for (const Move& m : moves) {
+            if (byByte) {
+                for (uint32_t k = 0; k < m.from.size; ++k) {
+                    const uint32_t target = m.to.offset + k;
+                    const size_t x = BlockAt(target);
+                    const size_t y = BlockAt(m.from.offset + k);
+                    if (x != y && IsOld(target))
+                        before[x][y] = true;
+                }
+                continue;
+            }
+            for (size_t x = 0; x < n; ++x) {
+                const bool waits =
+                    AnyByte(c.blocks[x], [&](uint32_t i) { return Holds(m.to, i) && IsOld(i); });
+                for (size_t y = 0; waits && y < n; ++y)
+                    before[x][y] = before[x][y] || (x != y && Overlap(c.blocks[y], m.from));
+            }
+        }
+        return HasCycle(before);
+    }
+
+    template <typename Predicate>
+    static bool AnyByte(Span span, Predicate holds)
+    {
+        for (uint32_t i = span.offset; i < span.offset + span.size; ++i) {
+            if (holds(i))
+                return true;
+        }
+        return false;
+    }
+
+    static bool HasCycle(const std::vector<std::vector<bool>>& before)
+    {
+        const size_t n = before.size();
+        std::vector<int> state(n, 0); // 0 unseen, 1 on the path, 2 done
+        std::function<bool(size_t)> visit = [&](size_t x) {
+            state[x] = 1;
+            for (size_t y = 0; y < n; ++y) {
+                if (before[x][y] && (state[y] == 1 || (state[y] == 0 && visit(y))))
+                    return true;
+            }
+            state[x] = 2;
+            return false;
+        };
+        for (size_t x = 0; x < n; ++x) {
+            if (state[x] == 0 && visit(x))
+                return true;
+        }
+        return false;
+    }
+
+    // The image, with kept bytes as the flash has them and each move's data at its new place. A
+    // new place that is larger than the old one takes the image's bytes behind the data. A locked
+    // block is not written, and a skipped one is not changed.
+    void MakeForms()
+    {
+        final = c.image;
+        for (const Span& span : kept)
+            Patch(final, span.offset, Cut(c.flash, span.offset, span.size));
+        for (const Move& m : moves)
+            Patch(final, m.to.offset, Cut(c.flash, m.from.offset, m.from.size));
+        if (const std::optional<Span> block = c.layout.locked)
+            Patch(final, block->offset, Cut(c.flash, block->offset, block->size));
+        held = final;
+        for (const Move& m : moves)
+            Patch(held, m.from.offset, Cut(c.flash, m.from.offset, m.from.size));
+        clean = final;
+        if (const std::optional<Span> block = c.layout.skipped)
+            Patch(clean, block->offset, Cut(c.flash, block->offset, block->size));
+        heldFirst_.assign(c.blocks.size(), false);
+    }
+
+    std::vector<bool> heldFirst_;
+};
+
+bool Updatable(const Layout& layout)
+{
+    const Case c = MakeCase(layout, 1);
+    const Model model(c);
+    return model.verdict == Verdict::Updates;
+}
+
+class Generator {
+public:
+    explicit Generator(uint32_t seed) : random_(seed) {}
+
+    // Mostly layouts that can be updated, so that the sweep proves something; now and then one
+    // that the tool must refuse.
+    Layout Make()
+    {
+        for (int tries = 0;; ++tries) {
+            const std::optional<Layout> layout = Draw();
+            if (layout && (tries >= 20 || Updatable(*layout) || OneIn(4)))
+                return *layout;
+        }
+    }
+
+private:
+    uint32_t Below(uint64_t bound) { return bound == 0 ? 0 : random_() % bound; }
+    bool OneIn(uint32_t n) { return Below(n) == 0; }
+    uint32_t OneOf(std::initializer_list<uint32_t> values)
+    {
+        return values.begin()[Below(values.size())];
+    }
+    const Span& AnyBlock() { return blocks_[Below(blocks_.size())]; }
+    const Span& BlockAt(uint32_t offset)
+    {
+        offset = std::min(offset, size_ - 1);
+        return *std::ranges::find_if(blocks_, [&](Span block) { return Holds(block, offset); });
+    }
+
+    // Nothing, where a place found no room clear of the others.
+    std::optional<Layout> Draw()
+    {
+        l_ = {};
+        places_.clear();
+        lists_.clear();
+        olds_.clear();
+        MakeBlocks();
+        uint32_t regions = 0;
+        uint32_t areas = 0;
+        switch (Below(3)) {
+        case 0:
+            regions = 1 + Below(3);
+            break;
+        case 1:
+            areas = 1 + Below(2);
+            break;
+        default:
+            regions = 1 + Below(2), areas = 1;
+            break;
+        }
+        l_.named = regions != 0 && OneIn(2);
+        if (regions != 0)
+            PlaceLists(regions);
+        for (uint32_t k = 0; k < regions + areas; ++k) {
+            // At least one region moves.
+            const bool mayStay =
+                k < regions && (k + 1 < regions || !std::ranges::all_of(l_.regions, Stays));
+            const std::optional<Move> move = DrawMove(k < regions ? 1 : 4, mayStay);
+            if (!move)
+                return std::nullopt;
+            (k < regions ? l_.regions : l_.areas).push_back(*move);
+        }
+        AddKept();
+        AddLockAndSkip();
+        l_.direct = OneIn(4);
+        ChooseUnchanged();
+        return l_;
+    }
+
+    // Runs of 4 KB, 8 KB and 64 KB blocks.
+    void MakeBlocks()
+    {
+        const uint32_t target = OneOf({kFewestBytes, 128_KB, 256_KB, kMostBytes});
+        for (uint32_t total = 0; total < target;) {
+            const uint32_t size = OneOf({4_KB, 4_KB, 8_KB, 64_KB});
+            uint32_t count = size == 64_KB ? 1 + Below(2) : 1 + Below(12);
+            count = std::min(count, (kMostBytes - total) / size);
+            if (count == 0)
+                break;
+            l_.runs.push_back({size, count});
+            total += size * count;
+        }
+        blocks_ = BlocksOf(l_);
+        size_ = PartSize(l_);
+    }
+
+    uint32_t Size(uint32_t least)
+    {
+        switch (Below(4)) {
+        case 0:
+            return least + Below(0x40);
+        case 1:
+            return least + Below(0x1000);
+        case 2:
+            return least + Below(0x4000);
+        default: { // over one to three blocks
+            const uint32_t block = AnyBlock().size;
+            return std::min(least + block * Below(3) + Below(block), size_ / 2);
+        }
+        }
+    }
+
+    // Faults live at the edges of blocks, so most places begin or end at one, or next to one.
+    uint32_t Anywhere(uint32_t size)
+    {
+        const Span block = AnyBlock();
+        int64_t at = 0;
+        switch (Below(3)) {
+        case 0:
+            at = Below(size_);
+            break;
+        case 1:
+            at = int64_t{block.offset} + Below(3) - 1;
+            break;
+        default:
+            at = int64_t{block.offset} + block.size - size + Below(3) - 1;
+            break;
+        }
+        return Clamp(at, size);
+    }
+
+    // A start from which a span of the size shares a block with `span`, or lies across it.
+    uint32_t Near(Span span, uint32_t size)
+    {
+        const Span block = BlockAt(OneIn(2) ? span.offset : span.offset + span.size - 1);
+        switch (Below(3)) {
+        case 0:
+            return Clamp(int64_t{block.offset} + Below(block.size), size);
+        case 1:
+            return Clamp(int64_t{span.offset} - size + 1 + Below(span.size + size - 1), size);
+        default:
+            return Clamp(int64_t{block.offset} + block.size - size + Below(3) - 1, size);
+        }
+    }
+
+    uint32_t Clamp(int64_t at, uint32_t size) const
+    {
+        return static_cast<uint32_t>(std::clamp<int64_t>(at, 0, int64_t{size_} - size));
+    }
+
+    // One in ten or so lies beside another place or a list.
+    uint32_t Start(uint32_t size)
+    {
+        if (places_.empty() || OneIn(3))
+            return Anywhere(size);
+        return Near(places_[Below(places_.size())], size);
+    }
+
+    bool Free(Span span) const
+    {
+        return std::ranges::none_of(places_, [&](Span place) { return Overlap(place, span); });
+    }
+
+    void PlaceLists(uint32_t regions)
+    {
+        const uint32_t size = ListAt(0, regions).size;
+        l_.flashList = Anywhere(size);
+        l_.imageList = l_.flashList;
+        for (int tries = 0; tries < 10 && OneIn(2); ++tries) {
+            const uint32_t at = Near(ListAt(l_.flashList, regions), size);
+            if (!Overlap(ListAt(at, regions), ListAt(l_.flashList, regions))) {
+                l_.imageList = at;
+                break;
+            }
+        }
+        places_ = {ListAt(l_.flashList, regions), ListAt(l_.imageList, regions)};
+        lists_ = places_;
+    }
+
+    // An old place clear of other old places and lists; a new place that may lie anywhere but on
+    // a list, and that other moves' places draw near to.
+    std::optional<Move> DrawMove(uint32_t least, bool mayStay)
+    {
+        Span from{};
+        for (int tries = 0; tries < 20 && (tries == 0 || !Free(from)); ++tries) {
+            from.size = Size(least);
+            from.offset = Start(from.size);
+            if (l_.named && from.offset % 0x100 == 0xFF) // it would read as the end mark of 12h
+                --from.offset;
+        }
+        if (!Free(from))
+            return std::nullopt;
+        Span to = from;
+        if (mayStay && OneIn(6)) {
+            places_.push_back(from);
+            return Move{from, from};
+        }
+        if (least == 1 && OneIn(4))
+            to.size += 1 + Below(OneIn(2) ? 0x40 : 0x2000);
+        const auto onList = [&] {
+            return std::ranges::any_of(lists_, [&](Span list) { return Overlap(list, to); });
+        };
+        for (int tries = 0; tries < 20 && (tries == 0 || onList() || Stays({from, to})); ++tries)
+            to.offset = NewStart(from, to.size);
+        if (onList() || Stays({from, to}))
+            return std::nullopt;
+        // Now and then a place that leaves the part.
+        if (OneIn(30))
+            to.offset = size_ - Below(to.size);
+        places_.push_back(from);
+        places_.push_back(to);
+        olds_.push_back(from);
+        return Move{from, to};
+    }
+
+    uint32_t NewStart(Span from, uint32_t size)
+    {
+        switch (Below(5)) {
+        case 0:
+            return Anywhere(size);
+        case 1:
+            return Near(from, size);
+        case 2: // over its own old place
+            return Clamp(int64_t{from.offset} - size + 1 + Below(from.size + size - 1), size);
+        case 3: // over another's
+            return olds_.empty() ? Near(from, size) : Near(olds_[Below(olds_.size())], size);
+        default:
+            return Start(size);
+        }
+    }
+
+    void AddKept()
+    {
+        for (uint32_t n = Below(3); n > 0; --n) {
+            for (int tries = 0; tries < 10; ++tries) {
+                const uint32_t size = 1 + Below(OneIn(4) ? 0x10000 : 0x800);
+                const Span span{Start(size), size};
+                if (Free(span) && End(span) <= size_) {
+                    l_.kept.push_back(span);
+                    break;
+                }
+            }
+        }
+        for (const Span& span : l_.kept)
+            places_.push_back(span);
+    }
+
+    // Half of the time a block that holds something carried. Never the first block.
+    void AddLockAndSkip()
+    {
+        const auto some = [&] {
+            const Span block =
+                OneIn(2) ? AnyBlock() : BlockAt(places_[Below(places_.size())].offset);
+            return block.offset == 0 ? std::optional<Span>() : block;
+        };
+        if (OneIn(8))
+            l_.locked = some();
+        if (OneIn(8))
+            l_.skipped = some();
+        if (l_.locked && l_.skipped && l_.locked->offset == l_.skipped->offset)
+            l_.skipped.reset();
+    }
+
+    // Most blocks that hold nothing carried stay as they are, which keeps the sweep short.
+    void ChooseUnchanged()
+    {
+        uint32_t changed = 0;
+        for (const Span& block : blocks_) {
+            if (Free(block) && (changed == kMostOtherWrites || !OneIn(8)))
+                l_.unchanged.push_back(block.offset);
+            else
+                changed += Free(block);
+        }
+    }
+
+    std::mt19937 random_;
+    Layout l_;
+    std::vector<Span> blocks_;
+    uint32_t size_ = 0;
+    std::vector<Span> places_; // all spans drawn so far: lists, places and kept areas
+    std::vector<Span> lists_;
+    std::vector<Span> olds_;
+};
+
+std::string Describe(const Case& c)
+{
+    std::ostringstream text;
+    const auto at = [](Span span) { return Hex(span.offset) + "+" + Hex(span.size); };
+    for (const Move& region : c.layout.regions)
+        text << "region " << at(region.from) << " -> " << at(region.to) << '\n';
+    for (size_t k = 0; k < c.layout.areas.size(); ++k)
+        text << kTags[k] << ' ' << at(c.layout.areas[k].from) << " -> " << at(c.layout.areas[k].to)
+             << '\n';
+    if (c.Moves())
+        text << "lists: the flash's at " << Hex(c.layout.flashList) << ", the image's at "
+             << Hex(c.layout.imageList) << (c.layout.named ? ", named" : ", not named") << '\n';
+    text << "unchanged blocks:";
+    for (const uint32_t offset : c.layout.unchanged)
+        text << ' ' << Hex(offset);
+    text << '\n';
+    return text.str();
+}
+
+std::string BoardKeys(const Case& c)
+{
+    std::ostringstream keys;
+    const auto at = [](Span span) { return Hex(span.offset) + ", " + Hex(span.size); };
+    keys << "model = SAMPLE\nversion = 1\nfeatures = 0x80\next_flags = 1\n";
+    for (const auto& [size, count] : c.layout.runs)
+        keys << "blocks = " << Hex(size) << ", " << count << '\n';
+    if (c.layout.named) {
+        for (const Move& region : c.layout.regions)
+            keys << "private = " << at(region.from) << '\n';
+    }
+    for (const Span& span : c.layout.kept)
+        keys << "area = " << int{kKeptAreaType} << ", " << at(span) << '\n';
+    for (size_t k = 0; k < c.layout.areas.size(); ++k)
+        keys << "move = " << Hex(kTaggedAreaType) << ", " << at(c.layout.areas[k].from) << ", "
+             << kTags[k] << '\n';
+    if (c.layout.locked)
+        keys << "locked = " << at(*c.layout.locked) << '\n';
+    if (c.layout.skipped)
+        keys << "skipped = " << at(*c.layout.skipped) << '\n';
+    if (c.layout.direct)
+        keys << "enable = direct\n";
+    return keys.str();
+}
+
+Arguments OptionsOf(const Case& c)
+{
+    Arguments options;
+    if (c.Moves())
+        options.emplace_back("-PRM");
+    if (c.Tags())
+        options.emplace_back("-RM");
+    if (c.layout.direct)
+        options.emplace_back("-DF");
+    return options;
+}
+
+enum class FaultKind { PowerLoss, CorruptOnce, CorruptForGood, Fails };
+
+struct Fault {
+    FaultKind kind;
+    size_t call;    // the number of the write call, from 1, among all the path's write calls
+    uint32_t write; // the same among those that reach the flash, which the simulator counts
+};
+
+std::string KeyOf(const Fault& fault, uint8_t function)
+{
+    switch (fault.kind) {
+    case FaultKind::PowerLoss:
+        return "power_loss = " + std::to_string(fault.write);
+    case FaultKind::CorruptOnce:
+        return "corrupt = " + std::to_string(fault.write) + ", 1";
+    case FaultKind::CorruptForGood:
+        return "corrupt = " + std::to_string(fault.write) + ", 0";
+    case FaultKind::Fails:
+        break;
+    }
+    return "fail = " + Hex(function) + ", " + Hex(kFailure) + ", " + std::to_string(fault.call) +
+           ", 0";
+}
+
+// A power loss erases the block, a corrupted write spoils a byte of it; a failed call leaves it.
+bool Damages(const Fault& fault)
+{
+    return fault.kind == FaultKind::PowerLoss || fault.kind == FaultKind::CorruptForGood;
+}
+
+// How far a run got, from its trace: the stage of each block when it stopped, and the write that
+// failed. A write counts once it went through without a fault; the ones before and after belong
+// to it, as its retries.
+struct Progress {
+    std::vector<int> stage;
+    std::vector<int> writes; // that went through, of each block
+    std::optional<size_t> failed;
+    int pending = 0;      // the stage that the failed write was to bring its block to
+    std::string surprise; // a write that no form of the block explains
+};
+
+Progress Follow(const Model& model, const SmiTrace& trace, uint8_t function,
+                const std::optional<Fault>& fault, bool runFailed)
+{
+    Progress p{std::vector<int>(model.c.blocks.size()), std::vector<int>(model.c.blocks.size())};
+    const std::vector<TracedCall> calls = trace.Calls(function);
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const size_t number = i + 1;
+        const size_t block = model.BlockAt(calls[i]["addr"] - FlashAddress(model.c.size, 0));
+        if (block == model.c.blocks.size()) {
+            p.surprise = "a write outside the part: " + calls[i].line;
+            return p;
+        }
+        const int next = p.stage[block] == 0 ? model.FirstStage(block) : 2;
+        if (fault && number == fault->call && runFailed) {
+            p.failed = block;
+            p.pending = next;
+        }
+        bool through = calls[i].status == 0;
+        if (fault && number >= fault->call) {
+            const bool once = fault->kind == FaultKind::CorruptOnce;
+            through = through && once && number != fault->call;
+        }
+        if (!through)
+            continue;
+        if (p.stage[block] == 2) {
+            p.surprise = "a block written after its final form: " + calls[i].line;
+            return p;
+        }
+        p.stage[block] = next;
+        ++p.writes[block];
+    }
+    return p;
+}
+
+// What a second run may leave other than the clean result: kept bytes of the block that the
+// fault spoilt stay as the fault left them; the data of a move whose only copy was in that
+// block may be anything; and the bytes by which a new place is larger, in that block, may stay.
+// Where data may be lost, or the second run cannot know where the regions are, it may refuse.
+struct Allowance {
+    enum Rule : uint8_t { Clean, AsLeft, CleanOrLeft, Any };
+    std::vector<Rule> rule;
+    bool mayRefuse = false;
+    std::string why;
+};
+
+class Exemptions {
+public:
+    Exemptions(const Model& model, const Progress& p, const Fault& fault)
+        : m_(model), c_(model.c), p_(p), fault_(fault)
+    {}
+
+    Allowance Work()
+    {
+        a_.rule.assign(c_.size, Allowance::Clean);
+        if (!p_.failed)
+            return a_;
+        const Span failed = c_.blocks[*p_.failed];
+        for (uint32_t i = failed.offset; i < failed.offset + failed.size; ++i) {
+            if (Damages(fault_) && m_.IsKept(i))
+                a_.rule[i] = Allowance::AsLeft;
+        }
+        for (const Move& m : m_.moves) {
+            const Span grown{m.to.offset + m.from.size, m.to.size - m.from.size};
+            for (uint32_t i = grown.offset; i < End(grown); ++i) {
+                if (Holds(failed, i))
+                    a_.rule[i] = Allowance::CleanOrLeft;
+            }
+            if (Damages(fault_) && Lost(m, failed)) {
+                for (uint32_t i = m.to.offset; i < m.to.offset + m.from.size; ++i)
+                    a_.rule[i] = Allowance::Any;
+                a_.mayRefuse = true;
+            }
+        }
+        CannotKnow(failed);
+        return a_;
+    }
+
+private:
+    bool Freed(const Move& m, size_t block) const
+    {
+        return Overlap(c_.blocks[block], m.from) && p_.stage[block] == 2;
+    }
+
+    // Its blocks hold the move's data at the new place.
+    bool Written(const Move& m, size_t block) const
+    {
+        const Span b = c_.blocks[block];
+        if (!Overlap(b, m.to) || p_.stage[block] == 2)
+            return true;
+        if (p_.stage[block] == 0)
+            return false;
+        const Span data{m.to.offset, m.from.size};
+        for (uint32_t i = b.offset; i < b.offset + b.size; ++i) {
+            if (Holds(data, i) && m_.held[i] != m_.final[i])
+                return false;
+        }
+        return true;
+    }
+
+    bool Lost(const Move& m, Span failed)
+    {
+        const size_t f = *p_.failed;
+        const auto others = [&](auto test) {
+            for (size_t b = 0; b < c_.blocks.size(); ++b) {
+                if (b != f && test(b))
+                    return true;
+            }
+            return false;
+        };
+        if (Overlap(failed, m.from) && Overlap(failed, m.to))
+            return Say("it held both places of " + Name(m));
+        if (Overlap(failed, m.to) && p_.writes[f] > 0 &&
+            others([&](size_t b) { return Freed(m, b); }))
+            return Say("it held the new place of " + Name(m) +
+                       ", had been written before, and the old place had been freed");
+        // A block that holds an old place besides the new one gets the data only with its final
+        // write, which the order puts late; an old place's block may be written before, in its
+        // held form, whose write the fault can spoil.
+        if (Overlap(failed, m.from) &&
+            others([&](size_t b) { return !Written(m, b) && m_.HoldsOld(c_.blocks[b]); }))
+            return Say("it held the old place of " + Name(m) + ", whose new place was not written");
+        return false;
+    }
+
+    // With -PRM, on a firmware that names no regions or where a lock hides part of the flash: the
+    // flash's list lost, or a region whose places overlap caught between the lists' write and
+    // its own.
+    void CannotKnow(Span failed)
+    {
+        if (!c_.Moves() || (c_.layout.named && !c_.layout.locked))
+            return;
+        if (Damages(fault_) && Overlap(failed, m_.lists[0])) {
+            a_.mayRefuse = true;
+            a_.why += "the flash's list was in the failed block; ";
+        }
+        bool listsWritten = false;
+        for (size_t b = 0; b < c_.blocks.size(); ++b)
+            listsWritten = listsWritten || (m_.IsTables(c_.blocks[b]) && p_.stage[b] != 0);
+        for (const Move& region : c_.layout.regions) {
+            if (Stays(region) || !Overlap(region.from, region.to) || !listsWritten)
+                continue;
+            for (size_t b = 0; b < c_.blocks.size(); ++b) {
+                const Span block = c_.blocks[b];
+                if ((Overlap(block, region.from) || Overlap(block, region.to)) &&
+                    (p_.stage[b] != 2 || b == *p_.failed)) {
+                    a_.mayRefuse = true;
+                    a_.why += "the lists were written before the places of " + Name(region) + "; ";
+                    break;
+                }
+            }
+        }
+    }
+
+    std::string Name(const Move& m) const
+    {
+        return "the move " + Hex(m.from.offset) + " -> " + Hex(m.to.offset);
+    }
+
+    bool Say(const std::string& why)
+    {
+        a_.why += "block " + Hex(c_.blocks[*p_.failed].offset) + ": " + why + "; ";
+        return true;
+    }
+
+    const Model& m_;
+    const Case& c_;
+    const Progress& p_;
+    const Fault& fault_;
+    Allowance a_;
+};
+
+// The runs of one layout, and what each must leave.
+// A run as a failure shows it: its status, its output without the progress bars, and its writes.
+struct Shown {
+    const RunResult& run;
+};
+
+std::ostream& operator<<(std::ostream& stream, const Shown& shown)
+{
+    const RunResult& run = shown.run;
+    stream << "exit status " << run.status << ", how=" << run.trace.how << "\n--- output\n";
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        const bool progress = line.find("Updating Block") != std::string::npos ||
+                              line.find("0%") != std::string::npos ||
+                              line.find("\xE2\x96") != std::string::npos;
+        if (!progress && line.find_first_not_of(' ') != std::string::npos)
+            stream << line << '\n';
+    }
+    stream << "--- errors\n" << run.err << "--- writes\n";
+    for (const TracedCall& call : run.trace.calls) {
+        if (call.function == kWriteRom || call.function == kDirectWrite)
+            stream << call.line << '\n';
+    }
+    return stream;
+}
+
+// The failures of the running test so far.
+int Failures()
+{
+    const testing::TestResult& result =
+        *testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failures = 0;
+    for (int i = 0; i < result.total_part_count(); ++i)
+        failures += result.GetTestPartResult(i).failed();
+    return failures;
+}
+
+class Sweep {
+public:
+    Sweep(const Case& c, std::string what)
+        : c_(c), model_(c), what_(std::move(what)), failures_(Failures())
+    {}
+
+    bool Broken() const { return Failures() > failures_; }
+
+    int writes = 0; // of the clean run, each swept with every fault
+    bool updated = false;
+
+    // The clean run, then every fault at every one of its writes.
+    void Run()
+    {
+        const RunResult run = Start("");
+        if (!CleanRunHolds(run) || !updated)
+            return;
+        for (const Fault& fault : Faults(run.trace)) {
+            RunWith(fault);
+            if (Broken())
+                return;
+        }
+    }
+
+    // One fault, at the nth write of a block in the clean run.
+    void RunWith(FaultKind kind, uint32_t blockOffset, int nth)
+    {
+        const RunResult run = Start("");
+        ASSERT_TRUE(CleanRunHolds(run) && updated);
+        for (const Fault& fault : Faults(run.trace)) {
+            const TracedCall call = run.trace.Calls(Function())[fault.call - 1];
+            const size_t block = model_.BlockAt(call["addr"] - FlashAddress(c_.size, 0));
+            if (c_.blocks[block].offset == blockOffset && fault.kind == kind && --nth == 0)
+                return RunWith(fault);
+        }
+        ADD_FAILURE() << "the clean run has no such write\n" << Shown{run};
+    }
+
+private:
+    uint8_t Function() const { return c_.layout.direct ? kDirectWrite : kWriteRom; }
+
+    RunResult Start(const std::string& faultKey)
+    {
+        board_ = std::make_unique<Board>("", c_.flash);
+        keys_ = BoardKeys(c_);
+        board_->Keys(keys_);
+        if (!faultKey.empty())
+            board_->Keys(faultKey);
+        board_->disk.Write("NEW.FD", c_.image);
+        return Update();
+    }
+
+    RunResult Again()
+    {
+        board_->files.WriteText("board.ini", keys_);
+        return Update();
+    }
+
+    RunResult Update() const
+    {
+        Arguments arguments = OptionsOf(c_);
+        arguments.insert(arguments.begin(), "NEW.FD");
+        const char* const tool = std::getenv("K4R_CARRY_TOOL");
+        return board_->Run(arguments, {.program = tool != nullptr ? tool : ""});
+    }
+
+    std::string Context() const
+    {
+        std::string options;
+        for (const std::string& option : OptionsOf(c_))
+            options += option + ' ';
+        return what_ + ", options " + options + '\n' + keys_ + Describe(c_) + cleanWrites_;
+    }
+
+    // The writes of the clean run, in order, to show with each failure of the sweep.
+    void NoteCleanWrites(const RunResult& run)
+    {
+        cleanWrites_ = "the clean run writes:";
+        for (const TracedCall& call : run.trace.Calls(Function())) {
+            const size_t block = model_.BlockAt(call["addr"] - FlashAddress(c_.size, 0));
+            cleanWrites_ += ' ' + (block < c_.blocks.size() ? Hex(c_.blocks[block].offset) : "?") +
+                            (call.status == 0 ? "" : "(" + Hex(call.status) + ")");
+        }
+        cleanWrites_ += '\n';
+    }
+
+    std::vector<Fault> Faults(const SmiTrace& trace)
+    {
+        std::vector<Fault> faults;
+        uint32_t write = 0;
+        const std::vector<TracedCall> calls = trace.Calls(Function());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].status != 0)
+                continue;
+            ++write;
+            if (c_.layout.direct) {
+                faults.push_back({FaultKind::Fails, i + 1, write});
+                continue;
+            }
+            for (const FaultKind kind : {FaultKind::PowerLoss, FaultKind::CorruptOnce,
+                                         FaultKind::CorruptForGood, FaultKind::Fails})
+                faults.push_back({kind, i + 1, write});
+        }
+        writes = static_cast<int>(write);
+        return faults;
+    }
+
+    static size_t Successes(const RunResult& run)
+    {
+        return std::ranges::count_if(run.trace.calls, [](const TracedCall& call) {
+            return (call.function == kWriteRom || call.function == kDirectWrite) &&
+                   call.status == 0;
+        });
+    }
+
+    bool IsRefusal(const RunResult& run) const
+    {
+        return run.status == kErrorBeforeFlash && run.Says(kMoveFailed) && Successes(run) == 0 &&
+               run.trace.how == "exit";
+    }
+
+    // The run must leave every block as one of its forms, and the skipped one as it was.
+    bool BlocksAreForms(const Bytes& flash, const std::string& when)
+    {
+        for (size_t b = 0; b < c_.blocks.size(); ++b) {
+            const Bytes now = Cut(flash, c_.blocks[b].offset, c_.blocks[b].size);
+            if (now != model_.Form(b, 0) && now != model_.Form(b, 1) && now != model_.Form(b, 2)) {
+                ADD_FAILURE() << when << ": the block at " << Hex(c_.blocks[b].offset)
+                              << " is neither as it was, nor held, nor final";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool CleanRunHolds(const RunResult& run)
+    {
+        SCOPED_TRACE(Context());
+        const Bytes flash = board_->Flash();
+        if (model_.verdict == Verdict::Refuses ||
+            (model_.verdict == Verdict::MayRefuse && IsRefusal(run))) {
+            EXPECT_TRUE(IsRefusal(run)) << "the layout cannot be updated safely\n" << Shown{run};
+            EXPECT_THAT(flash, SameBytes(c_.flash));
+            return !Broken();
+        }
+        if (model_.stopsAtSkip)
+            return SkipStops(run) && SkipStops(Again());
+        EXPECT_EQ(run.status, 0) << Shown{run};
+        EXPECT_EQ(run.trace.how, "restart") << Shown{run};
+        EXPECT_THAT(flash, SameBytes(model_.clean));
+        if (Broken())
+            return false;
+        // The sweep reads the faulted runs' traces by these counts.
+        std::vector<int> counts(c_.blocks.size());
+        for (const TracedCall& call : run.trace.Calls(Function())) {
+            const size_t block = model_.BlockAt(call["addr"] - FlashAddress(c_.size, 0));
+            if (block < c_.blocks.size() && call.status == 0)
+                ++counts[block];
+        }
+        EXPECT_EQ(model_.Learn(counts), "") << Shown{run};
+        updated = !Broken();
+        NoteCleanWrites(run);
+        return updated;
+    }
+
+    // A skipped block that holds a new place or a list stops the move: no old place is freed,
+    // and the flash still names the old places.
+    bool SkipStops(const RunResult& run)
+    {
+        const Bytes flash = board_->Flash();
+        const Span skipped = *c_.layout.skipped;
+        EXPECT_EQ(run.status, kWriteRomFail) << Shown{run};
+        EXPECT_TRUE(run.Says(kMoveFailed)) << Shown{run};
+        EXPECT_TRUE(run.Says(Hex(FlashAddress(c_.size, skipped.offset)).substr(2))) << Shown{run};
+        EXPECT_THAT(Cut(flash, skipped.offset, skipped.size),
+                    SameBytes(Cut(c_.flash, skipped.offset, skipped.size)));
+        if (!BlocksAreForms(flash, "a skipped block"))
+            return false;
+        for (const Move& m : model_.moves) {
+            EXPECT_THAT(Cut(flash, m.from.offset, m.from.size),
+                        SameBytes(Cut(c_.flash, m.from.offset, m.from.size)))
+                << "the old place " << Hex(m.from.offset) << " was freed";
+        }
+        if (c_.Moves() && !Overlap(skipped, model_.lists[0])) {
+            const Span list = model_.lists[0];
+            EXPECT_EQ(OffsetOf(flash, "$KOVRA"), list.offset) << "the lists were switched";
+            EXPECT_THAT(Cut(flash, list.offset, list.size),
+                        SameBytes(Cut(c_.flash, list.offset, list.size)));
+        }
+        return !Broken();
+    }
+
+    void RunWith(const Fault& fault)
+    {
+        const std::string key = KeyOf(fault, Function());
+        SCOPED_TRACE(Context() + key);
+        const RunResult run = Start(key);
+        const Bytes after = board_->Flash();
+        const bool failed = run.status != 0;
+        const Progress p = Follow(model_, run.trace, Function(), fault, failed);
+        if (!p.surprise.empty()) {
+            ADD_FAILURE() << p.surprise << '\n' << Shown{run};
+            return;
+        }
+        if (!FaultedRunHolds(run, after, fault, p) || !failed)
+            return;
+        const Allowance allowance = Exemptions(model_, p, fault).Work();
+        SCOPED_TRACE(testing::Message() << "--- the faulted run\n" << Shown{run});
+        SecondRunHolds(Again(), after, allowance);
+    }
+
+    bool FaultedRunHolds(const RunResult& run, const Bytes& after, const Fault& fault,
+                         const Progress& p)
+    {
+        if (run.status == 0 || fault.kind == FaultKind::CorruptOnce) {
+            EXPECT_EQ(run.status, 0) << Shown{run};
+            EXPECT_EQ(run.trace.how, "restart") << Shown{run};
+            EXPECT_THAT(after, SameBytes(model_.clean));
+            return !Broken();
+        }
+        const bool powerLoss = fault.kind == FaultKind::PowerLoss;
+        EXPECT_EQ(run.trace.how, powerLoss ? "power-loss" : "exit") << Shown{run};
+        // Only this status sends the user to run the update again.
+        const int status = powerLoss           ? kPowerLossStatus
+                           : after != c_.flash ? kWriteRomFail
+                                               : run.status;
+        EXPECT_EQ(run.status, status) << Shown{run};
+        if (!p.failed) {
+            ADD_FAILURE() << "the faulted write is not in the trace\n" << Shown{run};
+            return false;
+        }
+        // Each block as the writes that went through left it, and the failed one as the fault did.
+        for (size_t b = 0; b < c_.blocks.size(); ++b) {
+            const Span block = c_.blocks[b];
+            Bytes expected = model_.Form(b, p.stage[b]);
+            if (b == *p.failed && powerLoss)
+                expected.assign(block.size, kErased);
+            if (b == *p.failed && fault.kind == FaultKind::CorruptForGood) {
+                expected = model_.Form(b, p.pending);
+                expected[block.size / 2] = static_cast<uint8_t>(~expected[block.size / 2]);
+            }
+            EXPECT_THAT(Cut(after, block.offset, block.size), SameBytes(expected))
+                << "the block at " << Hex(block.offset) << ", in stage " << p.stage[b] << '\n'
+                << Shown{run};
+            if (Broken())
+                return false;
+        }
+        return true;
+    }
+
+    void SecondRunHolds(const RunResult& again, const Bytes& after, const Allowance& allowance)
+    {
+        SCOPED_TRACE("the second run, which may lose: " + allowance.why);
+        const Bytes flash = board_->Flash();
+        if (IsRefusal(again)) {
+            EXPECT_TRUE(allowance.mayRefuse) << "a refusal where no data was lost\n"
+                                             << Shown{again};
+            EXPECT_THAT(flash, SameBytes(after));
+            return;
+        }
+        EXPECT_EQ(again.status, 0) << Shown{again};
+        EXPECT_EQ(again.trace.how, "restart") << Shown{again};
+        for (uint32_t i = 0; i < c_.size; ++i) {
+            const Allowance::Rule rule = allowance.rule[i];
+            const bool clean = flash[i] == model_.clean[i];
+            const bool left = flash[i] == after[i];
+            const bool holds = rule == Allowance::Any || (rule == Allowance::Clean && clean) ||
+                               (rule == Allowance::AsLeft && left) ||
+                               (rule == Allowance::CleanOrLeft && (clean || left));
+            if (!holds) {
+                ADD_FAILURE() << "the byte at " << Hex(i) << " in the block at "
+                              << Hex(c_.blocks[model_.BlockAt(i)].offset) << " holds "
+                              << Hex(flash[i]) << ", clean " << Hex(model_.clean[i])
+                              << ", left by the fault " << Hex(after[i]) << ", old "
+                              << Hex(c_.flash[i]) << '\n'
+                              << Shown{again};
+                return;
+            }
+        }
+    }
+
+    const Case& c_;
+    Model model_;
+    std::string what_;
+    int failures_;
+    std::unique_ptr<Board> board_;
+    std::string keys_;
+    std::string cleanWrites_;
+};
+
+int Runs()
+{
+    const char* const wanted = std::getenv("K4R_CARRY_RUNS");
+    return wanted != nullptr ? std::atoi(wanted) : kDefaultRuns;
+}
+
+// The seeds of a shard; K4R_CARRY_SEED names one alone, for a failure to be looked into.
+std::vector<int> SeedsOf(int shard)
+{
+    std::vector<int> seeds;
+    if (const char* const one = std::getenv("K4R_CARRY_SEED")) {
+        if (shard == 0)
+            seeds.push_back(std::atoi(one));
+        return seeds;
+    }
+    for (int seed = shard; seed < Runs(); seed += kShards)
+        seeds.push_back(seed);
+    return seeds;
+}
+
+class CarryPromise : public testing::TestWithParam<int> {};
+
+TEST_P(CarryPromise, HoldsOnRandomLayouts)
+{
+    const std::vector<int> seeds = SeedsOf(GetParam());
+    int updated = 0;
+    int writes = 0;
+    int failing = 0;
+    for (const int seed : seeds) {
+        if (failing == kMostFailingSeeds)
+            break;
+        const Case c = MakeCase(Generator(seed).Make(), seed);
+        Sweep sweep(c, "seed " + std::to_string(seed));
+        sweep.Run();
+        updated += sweep.updated;
+        writes += sweep.writes;
+        failing += sweep.Broken();
+    }
+    // A generator that made mostly layouts that cannot be updated would prove little.
+    EXPECT_GE(updated, static_cast<int>(seeds.size()) / 2);
+    RecordProperty("updated", updated);
+    RecordProperty("writes", writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CarryPromise, testing::Range(0, kShards));
+
+// Layouts on which the sweep found the promise broken, each with its fault.
+struct Found {
+    const char* what;
+    Layout layout;
+    FaultKind kind;
+    uint32_t block; // whose write the fault hits
+    int nth;        // the first write of that block, or the second
+};
+
+const Found kFound[] = {
+    {"an old place over three blocks, which the firmware names, erased by the last write",
+     {.runs = {{4_KB, 64}},
+      .regions = {{{0x8000, 0x3000}, {0x15000, 0x3000}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     FaultKind::PowerLoss,
+     0x8000,
+     1},
+};
+
+TEST(CarryPromise, HoldsWhereItOnceBroke)
+{
+    for (const Found& found : kFound) {
+        const Case c = MakeCase(found.layout, 1);
+        Sweep(c, found.what).RunWith(found.kind, found.block, found.nth);
+    }
+}
+
+} // namespace
+} // namespace support
