@@ -7,6 +7,7 @@
 #include "app/report/console.h"
 #include "app/report/log.h"
 #include "app/report/messages.h"
+#include "lib/text.h"
 #include "smi_KVT/frame.h"
 #include "smi_KVT/whole_rom.h"
 #include "update/flash/area_types.h"
@@ -51,6 +52,7 @@ struct ProtectedArea {
 struct ProtectLists {
     std::vector<ProtectedArea> privateEntries;
     std::vector<ProtectedArea> areas;
+    std::optional<std::vector<MapEntry>> otherLayout;
 };
 
 struct AreaName {
@@ -93,6 +95,11 @@ std::optional<std::vector<ByteView>> EntriesOf(ByteView list, uint32_t length)
     return entries;
 }
 
+uint32_t MapEntryLength(bool withMove)
+{
+    return withMove ? ProtectMapEntry::kLengthWithMove : ProtectMapEntry::kLength;
+}
+
 ProtectedArea ParseMapEntry(ByteView entry)
 {
     using namespace ProtectMapEntry;
@@ -100,6 +107,28 @@ ProtectedArea ParseMapEntry(ByteView entry)
     if (ReadU8(entry, kMoveFlag) == 1)
         area.moveTag = AsText(Clip(entry, kName, kNameSize));
     return area;
+}
+
+MapEntry EntryOf(const ProtectedArea& entry, bool isPrivate)
+{
+    return {isPrivate, entry.type, entry.address, entry.size};
+}
+
+// A map in the layout with moves has a move flag of 0 or 1 in each entry; other bytes there are
+// those of a map in the short layout.
+std::optional<std::vector<MapEntry>> AreasInLayout(ByteView map, bool withMove)
+{
+    const auto entries = EntriesOf(map, MapEntryLength(withMove));
+    if (!entries)
+        return std::nullopt;
+    std::vector<MapEntry> areas;
+    for (const ByteView entry : *entries) {
+        if (withMove && ReadU8(entry, ProtectMapEntry::kMoveFlag) > 1)
+            return std::nullopt;
+        const ProtectedArea area = ParseMapEntry(entry);
+        areas.push_back(EntryOf(area, false));
+    }
+    return areas;
 }
 
 ProtectMapResult ListsOfFirmware(uint32_t listSize, ProtectLists& lists)
@@ -114,10 +143,8 @@ ProtectMapResult ListsOfFirmware(uint32_t listSize, ProtectLists& lists)
         return ProtectMapResult::NoMap;
     }
 
-    const uint32_t length =
-        g_ArgOptions.bRm ? ProtectMapEntry::kLengthWithMove : ProtectMapEntry::kLength;
     const auto privateEntries = EntriesOf(privateList, PrivateProtectEntry::kLength);
-    const auto mapEntries = EntriesOf(map, length);
+    const auto mapEntries = EntriesOf(map, MapEntryLength(g_ArgOptions.bRm));
     if (!privateEntries || !mapEntries) {
         LogToFile("KOVRA 12h: a list without its end mark\n");
         return ProtectMapResult::Malformed;
@@ -130,6 +157,7 @@ ProtectMapResult ListsOfFirmware(uint32_t listSize, ProtectLists& lists)
     }
     for (const ByteView entry : *mapEntries)
         lists.areas.push_back(ParseMapEntry(entry));
+    lists.otherLayout = AreasInLayout(map, !g_ArgOptions.bRm);
     return ProtectMapResult::Found;
 }
 
@@ -147,18 +175,27 @@ ProtectMapResult ListsOfVersionTable(ProtectLists& lists)
     return ProtectMapResult::Found;
 }
 
-void ReservePrivateEntries(const std::vector<ProtectedArea>& entries)
+// The firmware leaves a slot empty with an address of 0, where no part lies.
+bool IsEmptySlot(const ProtectedArea& entry)
+{
+    return entry.address == 0;
+}
+
+void ReservePrivateEntries(const std::vector<ProtectedArea>& entries, ProtectMapAreas& areas)
 {
     if (g_ArgOptions.bQueryPrivateMap)
         Print("        Private Protection\n");
     for (const ProtectedArea& entry : entries) {
         if (entry.size == 0)
             continue;
+        if (g_ArgOptions.bQueryPrivateMap)
+            Print("  Addrss: %X    Size: %X\n", entry.address, entry.size);
+        if (IsEmptySlot(entry))
+            continue;
+        areas.entries.push_back(EntryOf(entry, true));
         AddRange(g_ReservedRanges.privateRegions, RangeOf(entry));
         if (g_FwPrivateRegions.size() < kMaxPrivateRegions)
             g_FwPrivateRegions.push_back({REGION_PRIVATE, entry.address, entry.size, 1});
-        if (g_ArgOptions.bQueryPrivateMap)
-            Print("  Addrss: %X    Size: %X\n", entry.address, entry.size);
     }
 }
 
@@ -174,16 +211,8 @@ bool IsKept(const ProtectedArea& area)
            (area.type == AREA_VARIABLE && g_ArgOptions.bPreserveVariables);
 }
 
-void TakeArea(const ProtectedArea& area, ProtectMapAreas& areas)
+void ListArea(const ProtectedArea& area)
 {
-    if (area.moveTag) {
-        areas.moves.push_back({RangeOf(area), *area.moveTag});
-        return;
-    }
-    if (IsKept(area))
-        AddRange(g_ReservedRanges.protectedAreas, RangeOf(area));
-    if (area.type == AREA_OEM_BINARY)
-        areas.oemBinary = RangeOf(area);
     if (g_ArgOptions.bQueryProtectMap) {
         Print("  TYPE: %2X  DESP: %13s  Addrss: %X  Size: %8X\n", area.type, NameOfArea(area.type),
               area.address, area.size);
@@ -192,10 +221,30 @@ void TakeArea(const ProtectedArea& area, ProtectMapAreas& areas)
               area.address + area.size - 1, area.size);
 }
 
+void TakeArea(const ProtectedArea& area, ProtectMapAreas& areas)
+{
+    // An empty slot too: it may be made of the bytes of a map in the other layout.
+    if (area.moveTag || IsKept(area) || area.type == AREA_OEM_BINARY)
+        areas.entries.push_back(EntryOf(area, false));
+    if (area.moveTag) {
+        if (!IsEmptySlot(area))
+            areas.moves.push_back({RangeOf(area), *area.moveTag});
+        return;
+    }
+    ListArea(area);
+    if (IsEmptySlot(area))
+        return;
+    if (IsKept(area))
+        AddRange(g_ReservedRanges.protectedAreas, RangeOf(area));
+    if (area.type == AREA_OEM_BINARY)
+        areas.oemBinary = RangeOf(area);
+}
+
 ProtectMapResult ChooseArea(const std::vector<ProtectedArea>& map, FlashRange& chosen)
 {
     const uint32_t type = g_ArgOptions.dwProtectRegionType;
-    const auto area = std::ranges::find(map, type, &ProtectedArea::type);
+    const auto area = std::ranges::find_if(
+        map, [&](const ProtectedArea& entry) { return entry.type == type && !IsEmptySlot(entry); });
     if (area != map.end()) {
         chosen = RangeOf(*area);
         WriteLog("Flash Area Type: %X, Flash Area address: 0x%X, Size: 0x%X\r\n", type,
@@ -207,6 +256,59 @@ ProtectMapResult ChooseArea(const std::vector<ProtectedArea>& map, FlashRange& c
     else
         ShowMessage(MESSAGE_PROTECTED_REGION_NOT_FOUND, " (0x%X)", type);
     return ProtectMapResult::TypeNotFound;
+}
+
+enum class Placement { Empty, InPart, Outside, Across };
+
+// In the order of the placements.
+constexpr const char* kPlacementTexts[] = {"lies at address 0", "lies in the part",
+                                           "lies outside the part", "lies partly outside the part"};
+
+Placement PlacementOf(const MapEntry& entry)
+{
+    const FlashRange part = WholePart();
+    const FlashRange range = RangeAt(entry.address, entry.size);
+    if (entry.address == 0)
+        return Placement::Empty;
+    if (Contains(part, range))
+        return Placement::InPart;
+    return range.end <= part.begin || range.begin >= part.end ? Placement::Outside
+                                                              : Placement::Across;
+}
+
+bool IsInPart(const MapEntry& entry)
+{
+    return PlacementOf(entry) == Placement::InPart;
+}
+
+bool CrossesEdge(const MapEntry& entry)
+{
+    return PlacementOf(entry) == Placement::Across;
+}
+
+// Read in the layout that the firmware wrote, a map names places in the part and none that cross
+// its edge. Read in the other one, it names places that are not there and misses those that are.
+bool ReadsInOtherLayout(const ProtectMapAreas& areas)
+{
+    return areas.otherLayout && std::ranges::any_of(*areas.otherLayout, IsInPart) &&
+           std::ranges::none_of(*areas.otherLayout, CrossesEdge);
+}
+
+std::string Describe(const MapEntry& entry)
+{
+    const std::string name = entry.isPrivate ? "private entry" : Format("area %02Xh", entry.type);
+    return Format("12h %s at %08Xh+%Xh %s", name.c_str(), entry.address, entry.size,
+                  kPlacementTexts[static_cast<int>(PlacementOf(entry))]);
+}
+
+void ForgetAreasOutsidePart(ProtectMapAreas& areas)
+{
+    const FlashRange part = WholePart();
+    g_ReservedRanges.protectedAreas = Common(g_ReservedRanges.protectedAreas, SetOf(part));
+    if (!Contains(part, areas.oemBinary))
+        areas.oemBinary = {};
+    std::erase_if(areas.moves,
+                  [&](const RegionMoveDescriptor& move) { return !Contains(part, move.range); });
 }
 
 } // namespace
@@ -228,7 +330,8 @@ ProtectMapResult SMI_GetPlatformProtectMap1(ProtectMapAreas& areas)
                                         : ListsOfFirmware(kListSize, lists);
     if (answer != ProtectMapResult::Found)
         return answer;
-    ReservePrivateEntries(lists.privateEntries);
+    ReservePrivateEntries(lists.privateEntries, areas);
+    areas.otherLayout = std::move(lists.otherLayout);
 
     if (options.bQueryProtectMap)
         Print("        ROM MAP Protection\n");
@@ -257,4 +360,27 @@ std::optional<std::array<bool, 256>> SMI_GetPlatformProtectMap2()
             present[area.type] = true;
     }
     return present;
+}
+
+// An area that lies wholly outside the part is harmless in itself: no block is kept for it. One
+// that crosses the part's edge, or a private entry outside it, is a damaged answer; and any area
+// outside, where the same answer reads soundly in the other layout, is most likely a map read in
+// the wrong one, whose kept places could be anywhere.
+std::optional<std::string> SettleProtectMapInPart(ProtectMapAreas& areas)
+{
+    const bool otherLayout = ReadsInOtherLayout(areas);
+    const char* hint = !otherLayout       ? ""
+                       : g_ArgOptions.bRm ? ": is this a firmware that needs no -RM?"
+                                          : ": is this a firmware that needs -RM?";
+    for (const MapEntry& entry : areas.entries) {
+        const Placement placement = PlacementOf(entry);
+        if (placement == Placement::InPart)
+            continue;
+        if (entry.isPrivate)
+            return Describe(entry);
+        if (placement == Placement::Across || otherLayout)
+            return Describe(entry) + hint;
+    }
+    ForgetAreasOutsidePart(areas);
+    return std::nullopt;
 }

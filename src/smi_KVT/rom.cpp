@@ -56,6 +56,13 @@ RomRead SMI_ReadRom(uint32_t address, ByteSpan destination)
 
 bool SMI_WriteRom(uint32_t address, ByteView data)
 {
+    bool skipped = false;
+    return SMI_WriteRom(address, data, skipped);
+}
+
+bool SMI_WriteRom(uint32_t address, ByteView data, bool& skipped)
+{
+    skipped = false;
     if (IsCompareEnabled()) {
         SMI_HookPoint02();
         switch (CompareRom(address, data)) {
@@ -73,6 +80,7 @@ bool SMI_WriteRom(uint32_t address, ByteView data)
     const int status = SendBlock(address, data);
     if (status == KOVRA_BLOCK_SKIPPED) {
         LogToFile("BIOS return skip this block\n");
+        skipped = true;
         return true;
     }
     if (!IsSmiSuccess(status))

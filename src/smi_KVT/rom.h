@@ -12,6 +12,8 @@ enum class RomRead { Done, Locked, Failed };
 RomRead SMI_ReadRom(uint32_t address, ByteSpan destination);
 // True when the flash holds the data, or when the firmware has locked or skipped the block.
 bool SMI_WriteRom(uint32_t address, ByteView data);
+// The same, telling whether the firmware skipped the block (status 29h).
+bool SMI_WriteRom(uint32_t address, ByteView data, bool& skipped);
 
 enum class RomCompare { Same, Different, Locked, Failed };
 

@@ -90,36 +90,53 @@ TEST(PrivateRegions, AMoveThatWouldLoseDataIsRefused)
 {
     const std::vector<Span> one = {{0x100, 0x80}};
     const std::vector<Span> two = {{0x100, 0x80}, {0x200, 0x80}};
-    const MoveCase cases[] = {
-        {"past the end", one, {{0x3FFC0, 0x80}}},
-        {"below the part", one, {{0xFFFFFF00, 0x80}}},
-        {"to one place", two, {{0x400, 0x80}, {0x47F, 0x80}}},
-        {"onto one that stays", two, {{0x1C0, 0x80}, {0x200, 0x80}}},
-        {"into a kept area", one, {{0x400, 0x80}}, "area = 2, 0x470, 0x100"},
-        {"out of a locked block", one, {{0x30000, 0x80}}, "locked = 0, 1"},
-        {"one that stays is locked",
-         {{0x100, 0x80}, {0x10000, 0x80}},
-         {{0x100, 0x80}, {0x10100, 0x80}},
-         "locked = 0, 1"},
-        {"into a locked block", one, {{0x30000, 0x80}}, "locked = 0x30000, 1"},
+    const struct {
+        MoveCase move;
+        const char* why;
+    } cases[] = {
+        {{"past the end", one, {{0x3FFC0, 0x80}}}, "FFFFFFC0h+80h: it leaves the part"},
+        {{"below the part", one, {{0xFFFFFF00, 0x80}}}, "it leaves the part"},
+        {{"to one place", two, {{0x400, 0x80}, {0x47F, 0x80}}}, "new place overlaps it"},
+        {{"onto one that stays", two, {{0x1C0, 0x80}, {0x200, 0x80}}}, "new place overlaps it"},
+        {{"into a kept area", one, {{0x400, 0x80}}, "area = 2, 0x470, 0x100"},
+         "FFFC0400h+80h: a keep rule covers the new place"},
+        {{"out of a locked block", one, {{0x30000, 0x80}}, "locked = 0, 1"},
+         "FFFC0100h+80h: it lies in a locked block"},
+        {{"into a locked block", one, {{0x30000, 0x80}}, "locked = 0x30000, 1"},
+         "FFFF0000h+80h: it lies in a locked block"},
+        // Each block holds one region's old place and the other's new one: whichever is freed
+        // first, the other region has no place left.
+        {{"swapped across two blocks",
+          {{0x100, 0x80}, {0x10100, 0x80}},
+          {{0x10100, 0x80}, {0x100, 0x80}},
+          "blocks = 0x10000, 4"},
+         "the places of two moves wait on each other"},
     };
-    for (const MoveCase& c : cases) {
+    for (const auto& [c, why] : cases) {
         SCOPED_TRACE(c.what);
         MovingBoard board(c.from, c.to, c.keys);
-        board.ExpectRefused(board.Update({"-PRM"}), kMoveFailed, kErrorBeforeFlash);
+        board.ExpectRefused(board.Update({"-PRM"}), why, kErrorBeforeFlash);
     }
 
     MovingBoard unreadable(one, {{0x400, 0x80}}, "fail = 0x14, 0x24, 2, 5");
     unreadable.ExpectRefused(unreadable.Update({"-PRM"}), "(14h)", kFailed);
 }
 
-// The direct path writes the blocks in the order of the part.
-TEST(PrivateRegions, DoNotMoveOnTheDirectPath)
+// The firmware writes each block from the one image it was handed, so a block can go out in one
+// form only. Otherwise the blocks go to it in the order of the block path.
+TEST(PrivateRegions, MoveOnTheDirectPathWhereNoBlockGoesOutTwice)
 {
     MovingBoard board({{0x100, 0x80}}, {{0x20100, 0x80}}, "enable = direct");
     const RunResult run = board.Update({"-PRM", "-DF"});
-    board.ExpectRefused(run, kMoveFailed, kErrorBeforeFlash);
-    EXPECT_EQ(run.trace.Count(0x51), 0u);
+    board.ExpectUpdated(run, board.moved);
+    EXPECT_EQ(run.trace.Values(0x51, "addr"),
+              (std::vector<uint32_t>{At(0x10000), At(0x30000), At(0x20000), At(0)}));
+
+    MovingBoard twice({{0x100, 0x80}}, {{0x200, 0x80}}, "enable = direct");
+    const RunResult refused = twice.Update({"-PRM", "-DF"});
+    twice.ExpectRefused(refused, "FFFC0000h+10000h: the direct path cannot write this block twice",
+                        kErrorBeforeFlash);
+    EXPECT_EQ(refused.trace.Count(0x51), 0u);
 }
 
 TEST(PrivateRegions, AreReadFromMemoryOnlyWhenThatShowsTheWholePart)
@@ -141,29 +158,38 @@ TEST(PrivateRegions, AreReadFromMemoryOnlyWhenThatShowsTheWholePart)
 // The version table, and with it the list of regions, starts block 2.
 constexpr uint32_t kTableBlock = 0x20000;
 
-// As after a run that moved them and stopped before the firmware learnt of it: the firmware may
-// still name the places that the regions have left, which are then the new image's, or none.
+// As after a run that wrote every block but block 0, which holds the old place, and stopped
+// before the firmware learnt of the new place: the firmware may still name the old place, or none.
 TEST(PrivateRegions, ThatTheFlashListsWhereTheImageDoesKeepTheirPlace)
 {
-    const Bytes moved = RomWithRegions("1.00", {{0x20100, 0x20}});
+    const Bytes oldBuild = RomWithRegions("1.00", {{0x100, 0x20}});
+    const Bytes image = RomWithRegions("1.01", {{0x20100, 0x20}});
+    const Bytes moved = Patched(image, 0x20100, Cut(oldBuild, 0x100, 0x20));
+    const Bytes listsWritten = With(moved, oldBuild, {{0, 0x10000}});
+    const Bytes other = Patched(listsWritten, 0x100, RandomBytes(0x20, 7));
     const struct {
         const char* what;
-        Bytes oldPlace; // what the flash holds at 100h
-        std::vector<Span> kept;
+        Bytes flash;
+        bool named;
+        Bytes updated;
     } cases[] = {
-        {"old place named, still holding the copy", Cut(moved, 0x20100, 0x20), {{0x20100, 0x20}}},
-        {"old place named, erased", Bytes(0x20, 0xFF), {{0x20100, 0x20}}},
-        {"none named", {}, {{0x20100, 0x20}}},
+        {"old place named, its block not yet written", listsWritten, true, moved},
+        {"old place named, its block erased",
+         With(listsWritten, Bytes(kPartSize, 0xFF), {{0, 0x10000}}), true, moved},
+        {"old place named, its block written", With(listsWritten, image, {{0, 0x10000}}), true,
+         moved},
+        {"none named", listsWritten, false, moved},
         // Then the firmware has data of its own there, whatever its list says.
-        {"another place named", Cut(moved, 0x100, 0x20), {{0x100, 0x20}, {0x20100, 0x20}}},
+        {"another place named, its block not written", other, true,
+         With(moved, other, {{0x100, 0x20}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        UpdateBoard board("", Patched(moved, 0x100, c.oldPlace));
-        if (!c.oldPlace.empty())
+        UpdateBoard board("", c.flash);
+        if (c.named)
             board.Key("private", {0x100, 0x20});
-        board.image = RomWithRegions("1.01", {{0x20100, 0x20}});
-        board.ExpectUpdated(board.Update({"-PRM"}), With(board.image, board.OldFlash(), c.kept));
+        board.image = image;
+        board.ExpectUpdated(board.Update({"-PRM"}), c.updated);
     }
 }
 
@@ -176,42 +202,32 @@ TEST(PrivateRegions, WithoutAListOfItsOwnTheFlashHasThemWhereTheFirmwareSays)
     board.ExpectUpdated(run, Patched(board.image, 0x20100, Cut(board.OldFlash(), 0x100, 0x20)));
 }
 
-// Where the tool cannot tell where the regions are, or the flash would go on naming places that
-// hold other data by then, nothing is written.
+// Where the tool cannot tell where the regions are, nothing is written.
 TEST(PrivateRegions, AMoveThatCannotBeFoundAgainIsRefused)
 {
     const struct {
         const char* what;
         Bytes flash;
         const char* keys;
-        std::optional<size_t> imageTable;
+        const char* why;
     } cases[] = {
-        {"the flash's list is locked",
-         RomWithRegions("1.00", {{0x100, 0x20}}),
-         "private = 0x100, 0x20\nlocked = 0x20000, 0x10000",
-         {}},
-        {"no list, and the firmware names other regions",
-         MakeRom(),
+        {"the flash's version table is locked", RomWithRegions("1.00", {{0x100, 0x20}}),
+         "private = 0x100, 0x20\nlocked = 0x20000, 0x10000", "(a lock hides the version table)"},
+        {"no list, and the firmware names other regions", MakeRom(),
          "private = 0x100, 0x20\nprivate = 0x200, 0x20",
-         {}},
-        {"no list, and the firmware names none", MakeRom(), "", {}},
+         "(the firmware's list does not pair with the image's)"},
+        {"no version table, and the firmware names none",
+         Patched(MakeRom(), 0x20000, Bytes(0x100, 0xFF)), "", "(the flash names no list)"},
         // A run that stopped once the lists were written would have left them equal.
         {"the flash's list names neither the firmware's places nor the image's",
-         RomWithRegions("1.00", {{0x200, 0x20}}),
-         "private = 0x100, 0x20",
-         {}},
-        // It would still be found first, and name places that hold other data by then.
-        {"the flash's list is kept in front of the image's",
-         RomWithRegions("1.00", {{0x100, 0x20}}),
-         "private = 0x100, 0x20\narea = 2, 0x20000, 0x10000", 0x30000},
-        {"the image's list goes into a locked block", RomWithRegions("1.00", {{0x100, 0x20}}),
-         "locked = 0x30000, 0x10000", 0x30000},
+         RomWithRegions("1.00", {{0x200, 0x20}}), "private = 0x100, 0x20",
+         "names places that the firmware does not"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         UpdateBoard board(c.keys, c.flash);
-        board.image = RomWithRegions("1.01", {{0x10100, 0x20}}, c.imageTable);
-        board.ExpectRefused(board.Update({"-PRM"}), kMoveFailed, kErrorBeforeFlash);
+        board.image = RomWithRegions("1.01", {{0x10100, 0x20}});
+        board.ExpectRefused(board.Update({"-PRM"}), c.why, kErrorBeforeFlash);
     }
 }
 
@@ -233,12 +249,14 @@ TEST(TaggedArea, GoesToWhereTheImageHasItsTag)
     board.ExpectUpdated(board.Update({"-RM"}), With(moved, board.OldFlash(), {{0x100, 0x100}}));
 }
 
-// A run that stopped after the new place was written and before the old one was has moved the area.
+// A run that freed the old place and stopped before the version table was written has moved the
+// area: its block shows the new image, and the new place holds the data.
 TEST(TaggedArea, ThatHasLeftItsOldPlaceIsTakenFromItsNewOne)
 {
-    UpdateBoard board(kTaggedArea, Patched(MakeRom(), 0xFF01, TextBytes("$OEM")));
+    UpdateBoard board(kTaggedArea);
     Patch(board.image, 0xFF01, TextBytes("$OEM"));
-    const Bytes moved = Patched(board.image, 0xFF01, Cut(board.OldFlash(), 0xFF01, 0x200));
+    const Bytes moved = Patched(board.image, 0xFF01, Cut(board.OldFlash(), 0x1100, 0x200));
+    board.SetFlash(With(moved, board.OldFlash(), {{0x20000, 0x10000}}));
     board.ExpectUpdated(board.Update({"-RM"}), moved);
 }
 
@@ -248,29 +266,22 @@ TEST(TaggedArea, AMoveThatCannotBeMadeIsRefused)
         const char* what;
         const char* tag;
         uint32_t offset;
-        const char* keys = "";
-        bool flashTagAtOldPlace = true;
-        bool imageTagAtOldPlace = false;
+        const char* keys;
+        const char* why;
     } cases[] = {
-        {"no tag", "$OEX", 0x8000},
-        {"no room behind the tag", "$OEM", 0x3FE01},
-        {"a failed read", "$OEM", 0x8000, "fail = 0x14, 0x24, 1, 5"},
-        {"the new place of a private region", "$OEM", 0x300},
-        {"the area at neither place", "$OEM", 0x8000, "", false},
-        // Once written, the old place would show the tag again.
-        {"the image's tag at the old place too", "$OEM", 0x800, "", true, true},
+        {"no tag", "$OEX", 0x8000, "", "FFFC1100h+200h: its tag is not in the new image"},
+        {"no room behind the tag", "$OEM", 0x3FE01, "", "it leaves the part"},
+        {"a failed read", "$OEM", 0x8000, "fail = 0x14, 0x24, 1, 5", "Region move failed"},
+        {"the new place of a private region", "$OEM", 0x300, "", "new place overlaps it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MovingBoard board({{0x100, 0x80}}, {{0x400, 0x80}}, kTaggedArea);
-        if (c.flashTagAtOldPlace)
-            board.SetFlash(WithTaggedArea(board.OldFlash()));
+        board.SetFlash(WithTaggedArea(board.OldFlash()));
         board.Keys(c.keys);
         Patch(board.image, c.offset, TextBytes(c.tag));
-        if (c.imageTagAtOldPlace)
-            board.image = WithTaggedArea(board.image);
         const Arguments options = c.offset == 0x300 ? Arguments{"-RM", "-PRM"} : Arguments{"-RM"};
-        board.ExpectRefused(board.Update(options), kMoveFailed, kErrorBeforeFlash);
+        board.ExpectRefused(board.Update(options), c.why, kErrorBeforeFlash);
     }
 }
 

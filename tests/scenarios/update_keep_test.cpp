@@ -165,12 +165,31 @@ TEST(KeepRules, AMapThatLeavesThePartIsRefused)
         const char* message;
         bool secureBoot = false;
     } cases[] = {
-        // Entries of 14 bytes, read in steps of 9.
+        // Entries of 14 bytes, read in steps of 9: the second is made of the first one's name and
+        // flag, and of the start of the next entry.
         {"move = 2, 0x8000, 32, ABCD\narea = 2, 0x1000, 0x100",
          {},
-         "Platform MAP not found.  (12h)"},
-        {"area = 2, 0x3FF00, 0x200", {}, "Platform MAP not found.  (12h)"},
-        {"private = 0x3FF00, 0x200", {}, "Platform MAP not found.  (12h)"},
+         "Platform MAP not found.  (12h area 41h at 01444342h+FC100002h lies outside the part: is "
+         "this a firmware that needs -RM?)"},
+        {"area = 2, 0x1000, 0x100\nmove = 2, 0x8000, 32, ABCD",
+         {},
+         "Platform MAP not found.  (12h area 00h at 00000000h+FC800002h lies at address 0: is this "
+         "a firmware that needs -RM?)"},
+        // Entries of 9 bytes, read in steps of 14.
+        {"area = 2, 0x1000, 0x100\narea = 5, 0x2000, 0x100",
+         {"-RM"},
+         "Platform MAP not found.  (12h area 00h at FF000001h+FFFFFFFFh lies partly outside the "
+         "part: is this a firmware that needs no -RM?)"},
+        {"area = 2, 0x3FF00, 0x200",
+         {},
+         "Platform MAP not found.  (12h area 02h at FFFFFF00h+200h lies partly outside the part)"},
+        {"private = 0x3FF00, 0x200",
+         {},
+         "Platform MAP not found.  (12h private entry at FFFFFF00h+200h lies partly outside the "
+         "part)"},
+        {"private = 0x50000, 0x200",
+         {},
+         "Platform MAP not found.  (12h private entry at 00010000h+200h lies outside the part)"},
         {"map = 6, 0x3F000, 0x2000, 0", {}, "Region MAP not found  (1Eh)", true},
         {"map = 2, 0x3F000, 0x2000, 0", {"-SPV"}, "Region MAP not found  (1Eh)"},
         {"region = 1, 0, 0x40001, 1", {}, "Get region map failed.  (17h)"},
@@ -181,6 +200,39 @@ TEST(KeepRules, AMapThatLeavesThePartIsRefused)
         if (c.secureBoot)
             EnableSecureBoot(board);
         board.ExpectRefused(board.Update(c.options), c.message, kErrorBeforeFlash);
+    }
+}
+
+TEST(KeepRules, TheLogSaysWhyAMapIsRefused)
+{
+    constexpr std::string_view kLine =
+        "Platform MAP not found.  (12h area 00h at 00000000h+FC800002h "
+        "lies at address 0: is this a firmware that needs -RM?)\n";
+    UpdateBoard board("area = 2, 0x1000, 0x100\nmove = 2, 0x8000, 32, ABCD");
+    board.ExpectRefused(board.Update({"-DB"}), kLine, kErrorBeforeFlash);
+    EXPECT_THAT(board.disk.ReadText("VelmoraFlash.Log"), testing::HasSubstr(kLine));
+}
+
+// An entry at address 0, which a part of 256 KB has at offset 40000h, is an empty slot; below the
+// part there is nothing to keep.
+TEST(KeepRules, AnEntryOutsideThePartKeepsNothing)
+{
+    const struct {
+        std::string keys;
+        Arguments options;
+        std::vector<Span> kept;
+    } cases[] = {
+        {"area = 4, 0x40000, 0x1000", {}, {}},
+        {"area = 4, 0x40000, 0x1000", {"-PRM"}, {}},
+        {"area = 4, 0x50000, 0x1000", {}, {}},
+        {"area = 4, 0x50000, 0x1000\narea = 2, 0x1000, 0x100", {}, {{0x1000, 0x100}}},
+        {"private = 0x40000, 0x1000\nprivate = 0x2000, 0x10", {}, {{0x2000, 0x10}}},
+        {"move = 4, 0x40000, 0x1000, ABCD\narea = 2, 0x1000, 0x100", {"-RM"}, {{0x1000, 0x100}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        UpdateBoard board(c.keys);
+        board.ExpectUpdated(board.Update(c.options), With(board.image, board.OldFlash(), c.kept));
     }
 }
 

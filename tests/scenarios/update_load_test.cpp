@@ -241,6 +241,7 @@ TEST(ProtectedArea, Refusals)
     } cases[] = {
         {"area = 10, 0x1000, 0xFF", "larger than Profile region size", kErrorBeforeFlash},
         {"area = 2, 0x1000, 0x1000", "Input protected region type not found.  (0xA)"},
+        {"area = 10, 0x40000, 0x1000", "Input protected region type not found.  (0xA)"},
         {"vendor = arvo", "did not support ABCT BIOS structure"},
         {"area = 10, 0x1000, 0x1000\nprivate = 0x1F00, 0x200", "This area cannot update."},
         {"area = 10, 0x1000, 0x1000\nprivate = 0, 0x4000", "This area cannot update."},

@@ -34,8 +34,9 @@ StageResult MainFlow4_FlashRomInit(RunState&)
         return StopStage(kStage, "Load file fail");
     }
     // The secure-data areas decide what is written, and so whether the SMBIOS records are at stake.
-    return GetSecureDataMap() && PreserveSmbiosStructures() ? StageResult::GoOn
-                                                            : StopSequence(kStage);
+    return GetSecureDataMap() && SettleCarriedData() && PreserveSmbiosStructures()
+               ? StageResult::GoOn
+               : StopSequence(kStage);
 }
 
 bool CheckBiosVersionByBIOS(const BiosIdentity& current)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/config/return_code.h"
+#include "app/report/log.h"
 #include "app/report/messages.h"
 
 inline bool Refuse(MessageId message)
@@ -27,5 +28,14 @@ inline bool RefuseBeforeFlash(MessageId message)
 inline bool RefuseAnswerBeforeFlash(MessageId message, uint8_t function)
 {
     ShowMessage(message, " (%02Xh)", function);
+    return FailWith(ERROR_BEFORE_FLASH);
+}
+
+// The same, where the answer is at fault for a reason that the user can act on. The log gets the
+// line as well.
+inline bool RefuseAnswerBeforeFlash(MessageId message, const std::string& reason)
+{
+    ShowMessage(message, " (%s)", reason.c_str());
+    WriteLog("%s  (%s)\n", GetMessageText(message).c_str(), reason.c_str());
     return FailWith(ERROR_BEFORE_FLASH);
 }

@@ -8,12 +8,14 @@
 #include "app/report/refusal.h"
 #include "smi_KVT/whole_rom.h"
 #include "update/flash/block_table.h"
+#include "update/flash/carried_data.h"
 #include "update/flash/image_buffers.h"
 #include "update/flash/write_plan.h"
 #include "update/image/image_file.h"
 #include "update/image/tags.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -22,62 +24,136 @@ bool IsUpdateBlockMode()
     return g_IniSettings.UpdateBlock.PatchFv == 1 && !g_ArgOptions.bProtectRegionFlash;
 }
 
-// Both places must lie in the part and be unlocked, and the new one must be nobody else's.
+// The places of data that goes elsewhere must lie in the part and be readable, and no two new
+// places may share a byte. A place that stays as it is needs nothing.
 bool CanCarry(const CarryOver& move, RangeSet& taken)
 {
-    if (!CurrentRomHolds(move.from) || !CurrentRomHolds(move.to) || Touches(taken, move.to))
-        return false;
+    if (move.from == move.to)
+        return true;
+    if (!Contains(WholePart(), move.to))
+        return RefuseCarry(move.to, "it leaves the part");
+    for (const FlashRange place : {move.from, move.to}) {
+        if (!CurrentRomHolds(place))
+            return RefuseCarry(place, "it lies in a locked block");
+    }
+    if (Touches(taken, move.to))
+        return RefuseCarry(move.to, "another move's new place overlaps it");
     AddRange(taken, move.to);
     return true;
 }
 
-bool CanCarryPrivateRegions()
+RangeSet PlacesThatStay(const std::vector<CarryOver>& moves)
 {
-    const auto inPart = [](const RegionMapEntry& region) {
-        return Contains(WholePart(), RangeAt(region.address, region.size));
-    };
-    const std::vector<CarryOver> moves = PrivateRegionMoves();
-    RangeSet taken;
+    RangeSet places;
     for (const CarryOver& move : moves) {
         if (move.from == move.to)
-            AddRange(taken, move.to);
+            AddRange(places, move.to);
     }
-    return std::ranges::all_of(*g_pNewPrivateRegions, inPart) &&
-           std::ranges::all_of(moves, [&](const CarryOver& move) {
-               return move.from == move.to ? CurrentRomHolds(move.from) : CanCarry(move, taken);
-           });
+    return places;
 }
 
-// Without a list of its own, the flash's regions are where the firmware names them; the tool can
-// rely on that only while no part of the flash is hidden from it, and only for a list that
-// describes the regions that the image lists.
-bool IsFirmwareListUsable()
+bool CanCarryPrivateRegions()
 {
+    for (const RegionMapEntry& region : *g_pNewPrivateRegions) {
+        if (!Contains(WholePart(), RangeAt(region.address, region.size)))
+            return RefuseCarry(RangeAt(region.address, region.size), "it leaves the part");
+    }
+    const std::vector<CarryOver> moves = PrivateRegionMoves();
+    RangeSet taken = PlacesThatStay(moves);
+    return std::ranges::all_of(moves, [&](const CarryOver& move) { return CanCarry(move, taken); });
+}
+
+// Every place that the firmware names lies in one that the list names, in whatever order.
+bool ListCovers(const RegionList& list, const RegionList& firmware)
+{
+    RangeSet listed;
+    for (const RegionMapEntry& region : list)
+        AddRange(listed, RangeAt(region.address, region.size));
+    return std::ranges::all_of(firmware, [&](const RegionMapEntry& region) {
+        return Covers(listed, RangeAt(region.address, region.size));
+    });
+}
+
+// Without a list of its own the flash has its regions where the firmware names them. That can be
+// relied on only while the flash shows its version table, in which the list would stand, and
+// only for a firmware whose list pairs with the image's.
+bool UseFirmwareList()
+{
+    g_pOldPrivateRegions = &g_FwPrivateRegions;
     const RegionList& image = *g_pNewPrivateRegions;
     if (&image == &g_FwPrivateRegions || image.empty())
         return true;
-    if (!CurrentRomHolds(WholePart()))
+    if (!FindBvdtSig(CurrentRomAt(WholePart()))) {
+        if (!CurrentRomHolds(WholePart()))
+            return RefuseCarry(std::nullopt, "a lock hides the version table");
+        if (g_FwPrivateRegions.empty())
+            return RefuseCarry(std::nullopt, "the flash names no list");
+    }
+    switch (ComparePrivateRegionMaps(g_FwPrivateRegions, image)) {
+    case PrivateMapChange::CountDiffers:
+        return g_FwPrivateRegions.empty() ||
+               RefuseCarry(std::nullopt, "the firmware's list does not pair with the image's");
+    case PrivateMapChange::Shrunk:
+        return RefuseCarry(std::nullopt, "a region would shrink");
+    default:
+        return true;
+    }
+}
+
+// The flash's own list says where its regions are. Once an earlier run has written the image's
+// list there, the firmware, which learns of new places only when it starts again, still names the
+// places that the data may not have left yet. A list that names neither the firmware's places nor
+// the image's has been damaged, and would carry the wrong bytes.
+bool ChooseOldPrivateRegions(bool flashListed)
+{
+    g_bListsWritten = false;
+    if (!flashListed)
+        return UseFirmwareList();
+    const RegionList& image = *g_pNewPrivateRegions;
+    const bool asImage =
+        ComparePrivateRegionMaps(g_RomPrivateRegions, image) == PrivateMapChange::None;
+    if (!asImage && !ListCovers(g_RomPrivateRegions, g_FwPrivateRegions))
+        return RefuseCarry(g_FlashPrivateRegionTable,
+                           "the flash's list names places that the firmware does not");
+    g_bListsWritten =
+        asImage && ComparePrivateRegionMaps(g_FwPrivateRegions, image) == PrivateMapChange::Moved;
+    g_pOldPrivateRegions = g_bListsWritten ? &g_FwPrivateRegions : &g_RomPrivateRegions;
+    return true;
+}
+
+// The flash goes on naming the old places when the image's list does not reach it whole, or when
+// its own list stays in front of the image's and is found first.
+bool FlashStillNamesOldPlaces()
+{
+    const auto isPrivate = [](const CarriedData& move) {
+        return !move.tagged && move.source == CarrySource::OldPlace;
+    };
+    const FlashRange imageList = NewPrivateRegionTable();
+    if (std::ranges::none_of(g_CarriedData, isPrivate) || imageList.begin == imageList.end)
         return false;
-    return g_PrivateMapChange == PrivateMapChange::None ||
-           g_PrivateMapChange == PrivateMapChange::Moved;
+    if (!Covers(RangesToWrite(), imageList) || !CurrentRomHolds(imageList))
+        return true;
+    const FlashRange flashList = g_FlashPrivateRegionTable;
+    return flashList.begin != flashList.end && !Covers(RangesToWrite(), flashList) &&
+           flashList.begin < imageList.begin;
 }
 
-bool TagStandsAt(ByteView bytes, const RegionMoveDescriptor& move, uint64_t address)
+void CopyTaggedAreas()
 {
-    return HasTag(bytes, address - g_dwRomBase, move.tag);
+    for (const CarriedData& move : g_CarriedData) {
+        if (!move.tagged || move.source != CarrySource::OldPlace)
+            continue;
+        WriteBytes(NewImageAt(move.places.to), 0, CurrentRomAt(move.places.from));
+        if (IsLoggingToFile()) {
+            Print("From:%08X to %08X size:%X\n",
+                  static_cast<uint32_t>(move.places.from.begin - g_dwRomBase),
+                  static_cast<uint32_t>(move.places.to.begin - g_dwRomBase),
+                  SizeOf(move.places.from));
+        }
+    }
 }
 
-// The area begins with its tag. A run that stopped after writing the new place but before the old
-// one has moved the area already; the tag then stands at the new place only.
-// The flash's list names the places that the firmware names, or, once a run has written it, those
-// of the image. One that names neither has been damaged, and would carry the wrong bytes.
-bool IsFlashListUsable()
-{
-    return g_PrivateMapChange == PrivateMapChange::None ||
-           ComparePrivateRegionMaps(g_FwPrivateRegions, g_RomPrivateRegions) !=
-               PrivateMapChange::Moved;
-}
-
+// The area goes to where the new image first shows its tag.
 std::optional<CarryOver> FindNewPlace(const RegionMoveDescriptor& move)
 {
     const ByteView image = NewImageAt(WholePart());
@@ -86,24 +162,15 @@ std::optional<CarryOver> FindNewPlace(const RegionMoveDescriptor& move)
         Print(tag ? "%s found in new bios\n" : "%s not found in new bios\n", move.tag.c_str());
     if (!tag)
         return std::nullopt;
-    const FlashRange to = RangeAt(g_dwRomBase + tag->offset, SizeOf(move.range));
-    const ByteView flash = CurrentRomAt(WholePart());
-    if (to == move.range || TagStandsAt(flash, move, move.range.begin)) {
-        // Once written, an old place that showed the tag again would be taken for the area.
-        if (to != move.range && TagStandsAt(image, move, move.range.begin))
-            return std::nullopt;
-        return CarryOver{move.range, to};
-    }
-    if (TagStandsAt(flash, move, to.begin))
-        return CarryOver{to, to};
-    return std::nullopt;
+    return CarryOver{move.range, RangeAt(g_dwRomBase + tag->offset, SizeOf(move.range))};
 }
 
 // Restored records and other carried data in one place would overwrite each other.
 bool SharesCarriedPlace(FlashRange place)
 {
     const auto overlaps = [&](const CarryOver& move) { return Touches(SetOf(move.to), place); };
-    return std::ranges::any_of(PrivateRegionMoves(), overlaps) ||
+    return std::ranges::any_of(MovesToCopy(), overlaps) ||
+           std::ranges::any_of(PrivateRegionMoves(), overlaps) ||
            std::ranges::any_of(g_LoadedImage.regionMoves, overlaps);
 }
 
@@ -134,17 +201,15 @@ bool FindPrivateRegionMoves()
     if (!ReadCurrentRomImage())
         return Refuse(MESSAGE_CANNOT_GET_FLASH_PART_INFO);
     const bool flashListed = GetPrivateRegionMapFromRom(g_RomPrivateRegions);
-    g_pOldPrivateRegions = flashListed ? &g_RomPrivateRegions : &g_FwPrivateRegions;
     g_pNewPrivateRegions =
         GetPrivateRegionMapFromFile(g_IniSettings.FDFile.FileName, g_FilePrivateRegions)
             ? &g_FilePrivateRegions
             : &g_FwPrivateRegions;
+    if (!ChooseOldPrivateRegions(flashListed))
+        return false;
     g_PrivateMapChange = ComparePrivateRegionMaps(*g_pOldPrivateRegions, *g_pNewPrivateRegions);
     g_bPrivateRegionMoved = g_PrivateMapChange == PrivateMapChange::Moved;
-    if (flashListed ? !IsFlashListUsable() : !IsFirmwareListUsable())
-        return RefuseBeforeFlash(MESSAGE_REGION_MOVE_FAILED);
-    return !g_bPrivateRegionMoved || CanCarryPrivateRegions() ||
-           RefuseBeforeFlash(MESSAGE_REGION_MOVE_FAILED);
+    return !g_bPrivateRegionMoved || CanCarryPrivateRegions();
 }
 
 bool GetPrivateRegionMapFromRom(RegionList& list)
@@ -164,26 +229,77 @@ bool GetPrivateRegionMapFromFile(const std::string& path, RegionList& list)
 bool RegionMove(const std::vector<RegionMoveDescriptor>& moves)
 {
     if (!ReadCurrentRomImage())
-        return false;
-    RangeSet taken;
+        return RefuseBeforeFlash(MESSAGE_REGION_MOVE_FAILED);
+    RangeSet taken = PlacesThatStay(PrivateRegionMoves());
     for (const CarryOver& move : PrivateRegionMoves())
         AddRange(taken, move.to);
-    // All places are found first: a copy could bring another area's tag along.
     for (const RegionMoveDescriptor& descriptor : moves) {
         const auto move = FindNewPlace(descriptor);
-        if (!move || !CanCarry(*move, taken))
+        if (!move)
+            return RefuseCarry(descriptor.range, "its tag is not in the new image");
+        if (!CanCarry(*move, taken))
             return false;
         g_LoadedImage.regionMoves.push_back(*move);
     }
-    for (const CarryOver& move : g_LoadedImage.regionMoves) {
-        WriteBytes(NewImageAt(move.to), 0, CurrentRomAt(move.from));
-        if (IsLoggingToFile()) {
-            Print("From:%08X to %08X size:%X\n",
-                  static_cast<uint32_t>(move.from.begin - g_dwRomBase),
-                  static_cast<uint32_t>(move.to.begin - g_dwRomBase), SizeOf(move.from));
-        }
-    }
     return true;
+}
+
+bool SettleCarriedData()
+{
+    RangeSet kept = g_ReservedRanges.protectedAreas;
+    for (const FlashRange& range : g_ReservedRanges.privateRegions)
+        AddRange(kept, range);
+    JudgeCarriedData(PrivateRegionMoves(), g_LoadedImage.regionMoves, kept);
+    for (const CarriedData& move : g_CarriedData) {
+        if (move.source == CarrySource::Neither)
+            return RefuseCarry(move.places.from, "an earlier run left the data at neither place");
+    }
+    CopyTaggedAreas();
+    g_bKeepOldPlaces = false;
+    PlanBlockWrites();
+    g_bKeepOldPlaces = FlashStillNamesOldPlaces();
+    return true;
+}
+
+bool CheckCarriedDataPlan()
+{
+    const RangeSet& written = RangesToWrite();
+    RangeSet newPlaces;
+    for (const CarryOver& move : MovesToCopy())
+        AddRange(newPlaces, move.to);
+    // The new places that this update actually writes.
+    const RangeSet overwritten = Common(newPlaces, written);
+    for (const CarriedData& move : g_CarriedData) {
+        const auto [from, to] = move.places;
+        if (move.source != CarrySource::OldPlace)
+            continue;
+        if (Touches(written, from) && !Covers(written, to))
+            return RefuseCarry(to, "a keep rule covers the new place");
+        if (g_bKeepOldPlaces && !move.tagged && Touches(overwritten, from))
+            return RefuseCarry(from, "the flash would still name it once other data is there");
+    }
+    const WriteOrder order = OrderBlockWrites();
+    if (order.deadlock)
+        return RefuseCarry(*order.deadlock, "the places of two moves wait on each other here");
+    const auto held = std::ranges::find(order.writes, WriteForm::Held, &PlannedWrite::form);
+    if (g_IniSettings.DirectFlash.Enable && held != order.writes.end())
+        return RefuseCarry(RangeOf(g_FlashBlockTable[held->block]),
+                           "the direct path cannot write this block twice");
+    return true;
+}
+
+bool RefuseCarry(std::optional<FlashRange> place, const char* reason)
+{
+    char detail[160];
+    if (place) {
+        std::snprintf(detail, sizeof detail, " (%08Xh+%Xh: %s)",
+                      static_cast<uint32_t>(place->begin), SizeOf(*place), reason);
+    } else {
+        std::snprintf(detail, sizeof detail, " (%s)", reason);
+    }
+    ShowMessage(MESSAGE_REGION_MOVE_FAILED, "%s", detail);
+    LogToFile("Region move failed%s\n", detail);
+    return FailWith(ERROR_BEFORE_FLASH);
 }
 
 bool PreserveSmbiosStructures()

@@ -11,8 +11,15 @@ bool FindPrivateRegionMoves();
 bool GetPrivateRegionMapFromRom(RegionList& list);
 bool GetPrivateRegionMapFromFile(const std::string& path, RegionList& list);
 
-// Copies each area of -RM to the place of its tag in the new image.
+// Finds the place of each area of -RM: where the new image has its tag.
 bool RegionMove(const std::vector<RegionMoveDescriptor>& moves);
+// Once the image is loaded: judges where each move's data stands, copies the areas of -RM into
+// the new image, and settles whether the flash will go on naming the old places.
+bool SettleCarriedData();
+// Refuses, before any question is asked, a plan that would lose carried data.
+bool CheckCarriedDataPlan();
+// Message 100 with the place and the reason; the flash is untouched.
+bool RefuseCarry(std::optional<FlashRange> place, const char* reason);
 
 // With -RA or -Rx: the two steps below.
 bool PreserveSmbiosStructures();

@@ -98,20 +98,15 @@ bool CheckSecureBootStorage(LogScope& log)
     return log.Fail("1Eh not implement");
 }
 
-// An area that leaves the part belongs to a map that was read in another layout than the firmware
-// wrote, or a damaged one: what it says must be kept could be anywhere.
-bool AreMapsInPart(const ProtectMapAreas& areas)
+// A map whose places leave the part was read in another layout than the firmware wrote, or is
+// damaged: what it says must be kept could be anywhere.
+bool AreMapsInPart(ProtectMapAreas& areas)
 {
+    if (const auto fault = SettleProtectMapInPart(areas))
+        return RefuseAnswerBeforeFlash(MESSAGE_PLATFORM_MAP_NOT_FOUND, *fault);
     const auto inPart = [](FlashRange range) {
         return range.begin == range.end || Contains(WholePart(), range);
     };
-    const auto allInPart = [&](const RangeSet& set) { return std::ranges::all_of(set, inPart); };
-    const bool protectMapInPart =
-        allInPart(g_ReservedRanges.privateRegions) && allInPart(g_ReservedRanges.protectedAreas) &&
-        inPart(areas.chosen) && inPart(areas.oemBinary) &&
-        std::ranges::all_of(areas.moves, inPart, &RegionMoveDescriptor::range);
-    if (!protectMapInPart)
-        return RefuseAnswerBeforeFlash(MESSAGE_PLATFORM_MAP_NOT_FOUND, 0x12);
     return (inPart(g_SecureBootRanges.nvStorage) && inPart(g_SecureBootRanges.factoryCopy)) ||
            RefuseAnswerBeforeFlash(MESSAGE_REGION_MAP_NOT_FOUND, 0x1E);
 }

@@ -211,8 +211,7 @@ bool LoadImage(const FlashSetup& setup, LogScope& log)
     if (!whole && !IsSelected(REGION_BIOS))
         return true;
     return CheckModelAndVersion(*file, setup) &&
-           (setup.areas.moves.empty() || RegionMove(setup.areas.moves) ||
-            RefuseBeforeFlash(MESSAGE_REGION_MOVE_FAILED));
+           (setup.areas.moves.empty() || RegionMove(setup.areas.moves));
 }
 
 bool PrepareEcImage(bool precheck)

@@ -2,6 +2,7 @@
 #include "update/flash/private_regions.h"
 
 #include "app/report/messages.h"
+#include "update/flash/carried_data.h"
 #include "update/flash/image_buffers.h"
 #include "update/image/tags.h"
 
@@ -106,40 +107,10 @@ RangeSet PrivateRegionsInPlace()
     return places;
 }
 
-namespace {
-
-// A place that a run has left holds the copy it took, the new image's bytes once written, or the
-// erased bytes of a write cut short. Anything else is data that the firmware still keeps there.
-bool WasLeft(FlashRange place, FlashRange newPlace)
-{
-    const ByteView flash = CurrentRomAt(place);
-    const auto erased = [](uint8_t b) { return b == kErasedFlashByte; };
-    return !flash.empty() &&
-           (std::ranges::equal(flash, CurrentRomAt(newPlace)) ||
-            std::ranges::equal(flash, NewImageAt(place)) || std::ranges::all_of(flash, erased));
-}
-
-} // namespace
-
-RangeSet PlacesLeftBehind()
-{
-    RangeSet places;
-    if (g_PrivateMapChange != PrivateMapChange::None ||
-        g_pOldPrivateRegions != &g_RomPrivateRegions ||
-        ComparePrivateRegionMaps(g_FwPrivateRegions, g_RomPrivateRegions) !=
-            PrivateMapChange::Moved)
-        return places;
-    for (size_t k = 0; k < CountLeadingMovable(g_FwPrivateRegions); ++k) {
-        const FlashRange named = RangeAt(g_FwPrivateRegions[k].address, g_FwPrivateRegions[k].size);
-        const FlashRange listed = RangeAt(g_RomPrivateRegions[k].address, SizeOf(named));
-        if (named != listed && WasLeft(named, listed))
-            AddRange(places, named);
-    }
-    return Without(places, PrivateRegionsInPlace());
-}
-
 void PreservePrivateRegions()
 {
-    for (const CarryOver& move : PrivateRegionMoves())
-        WriteBytes(NewImageAt(move.to), 0, CurrentRomAt(move.from));
+    for (const CarriedData& move : g_CarriedData) {
+        if (!move.tagged && move.source == CarrySource::OldPlace)
+            WriteBytes(NewImageAt(move.places.to), 0, CurrentRomAt(move.places.from));
+    }
 }

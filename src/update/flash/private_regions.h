@@ -38,8 +38,6 @@ PrivateMapChange ComparePrivateRegionMaps(const RegionList& oldList, const Regio
 std::vector<CarryOver> PrivateRegionMoves();
 // The regions of the current flash when the new image lists them at the same places.
 RangeSet PrivateRegionsInPlace();
-// The places that the firmware names for regions that the flash's own list has elsewhere: a run
-// that moved them has stopped before the firmware could learn of it.
-RangeSet PlacesLeftBehind();
-// Copies the regions from the copy of the current flash into the new image.
+// Copies each region whose data stands at its old place from the copy of the current flash into
+// the new image.
 void PreservePrivateRegions();

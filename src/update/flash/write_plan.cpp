@@ -4,6 +4,7 @@
 #include "app/config/options.h"
 #include "app/config/settings.h"
 #include "update/flash/block_table.h"
+#include "update/flash/carried_data.h"
 #include "update/flash/image_buffers.h"
 
 #include <algorithm>
@@ -26,22 +27,53 @@ void SetRangesToWrite(RangeSet ranges)
         MarkBlockRange(range, false);
 }
 
+// Places that the update leaves as the flash has them: regions and areas that keep their place,
+// and the data that an earlier run has moved already.
+RangeSet PlacesThatStay()
+{
+    RangeSet places = PrivateRegionsInPlace();
+    for (const CarryOver& move : PrivateRegionMoves()) {
+        if (move.from == move.to)
+            AddRange(places, move.from);
+    }
+    for (const CarryOver& move : g_LoadedImage.regionMoves) {
+        if (move.from == move.to)
+            AddRange(places, move.from);
+    }
+    for (const CarriedData& move : g_CarriedData) {
+        if (move.source == CarrySource::NewPlace || move.source == CarrySource::Firmware)
+            AddRange(places, move.places.to);
+    }
+    return places;
+}
+
+// The places that moving data leaves, and that the update may write over.
+RangeSet PlacesLeft()
+{
+    RangeSet places;
+    for (const CarriedData& move : g_CarriedData) {
+        const bool named = !move.tagged && g_bKeepOldPlaces;
+        if ((move.source == CarrySource::OldPlace && !named) ||
+            move.source == CarrySource::NewPlace)
+            AddRange(places, move.places.from);
+    }
+    return places;
+}
+
 RangeSet KeptRanges()
 {
-    RangeSet kept = g_ReservedRanges.privateRegions;
-    // A region that is carried to a new place needs its old one no longer. One that keeps its
-    // place stays kept: its bytes are those of the flash either way.
-    for (const CarryOver& move : PrivateRegionMoves()) {
-        if (move.from != move.to)
-            RemoveRange(kept, move.from);
+    RangeSet kept = Without(g_ReservedRanges.privateRegions, PlacesLeft());
+    if (g_bKeepOldPlaces) {
+        AddRange(kept, g_FlashPrivateRegionTable);
+        for (const CarriedData& move : g_CarriedData) {
+            if (!move.tagged)
+                AddRange(kept, move.places.from);
+        }
     }
-    for (const FlashRange& place : PlacesLeftBehind())
-        RemoveRange(kept, place);
     for (const FlashRange& area : g_ReservedRanges.protectedAreas)
         AddRange(kept, area);
-    // A second run after one that moved them finds the regions in their new places already.
-    for (const FlashRange& region : PrivateRegionsInPlace())
-        AddRange(kept, region);
+    for (const FlashRange& place : PlacesThatStay())
+        AddRange(kept, place);
     if (g_ArgOptions.bAllowAlp)
         return kept;
 
@@ -58,28 +90,6 @@ RangeSet KeptRanges()
 bool UsesSecureDataRule()
 {
     return HasSecureDataOption() && g_LoadedImage.mode != LoadMode::UpdateBlock;
-}
-
-bool IsLost(const CarryOver& move)
-{
-    return move.from != move.to && Touches(g_RangesToWrite, move.from) &&
-           !Covers(g_RangesToWrite, move.to);
-}
-
-// The flash would go on naming old places that hold other data by then: the new list is not
-// written, or the old one is kept and would still be found first.
-bool LosesTable(const CarryOver& move)
-{
-    return move.from != move.to && Touches(g_RangesToWrite, move.from) &&
-           (!Covers(g_RangesToWrite, g_NewPrivateRegionTable) ||
-            !Covers(g_RangesToWrite, g_FlashPrivateRegionTable));
-}
-
-std::vector<CarryOver> AllMoves()
-{
-    std::vector<CarryOver> moves = PrivateRegionMoves();
-    moves.insert(moves.end(), g_LoadedImage.regionMoves.begin(), g_LoadedImage.regionMoves.end());
-    return moves;
 }
 
 void FindNewPrivateRegionTable()
@@ -127,26 +137,6 @@ void ProcessSecureDataBlock()
 {
     g_ReservedRanges = {};
     SetRangesToWrite(RequestedRanges());
-}
-
-bool PlanLosesCarriedData()
-{
-    const std::vector<CarryOver> moves = AllMoves();
-    return std::ranges::any_of(moves, IsLost) ||
-           std::ranges::any_of(PrivateRegionMoves(), LosesTable);
-}
-
-WriteTurn WriteTurnOf(FlashRange block, bool startsVersionTable)
-{
-    const RangeSet blockSet = SetOf(block);
-    const auto holds = [&](FlashRange range) { return Touches(blockSet, range); };
-    const std::vector<CarryOver> moves = AllMoves();
-    if (std::ranges::any_of(moves,
-                            [&](const CarryOver& m) { return m.from != m.to && holds(m.from); }))
-        return WriteTurn::Late;
-    const bool holdsTable = g_bPrivateRegionMoved &&
-                            (holds(g_FlashPrivateRegionTable) || holds(g_NewPrivateRegionTable));
-    return startsVersionTable || holdsTable ? WriteTurn::Tables : WriteTurn::Early;
 }
 
 FlashRange NewPrivateRegionTable()

@@ -50,14 +50,5 @@ void MarkReservedBlock();
 // The rule of the secure-data options: the chosen areas, whatever protects them.
 void ProcessSecureDataBlock();
 
-// True when the plan overwrites carried-over data and does not write all of its new place, or
-// the list that names the new place.
-bool PlanLosesCarriedData();
-
-// The order of block writes. Carried data must stay where a second run of the same command finds
-// it, whichever write fails: its new places go first, then the blocks that hold the lists naming
-// them (and the start of the version table), and its old places last.
-enum class WriteTurn { Early, Tables, Late };
-WriteTurn WriteTurnOf(FlashRange block, bool startsVersionTable);
 // The new image's list of private regions, when they move and the image has one.
 FlashRange NewPrivateRegionTable();

@@ -10,6 +10,7 @@
 #include "smi_KVT/frame.h"
 #include "smi_KVT/rom.h"
 #include "smi_KVT/whole_rom.h"
+#include "update/flash/carried_data.h"
 #include "update/flash/image_buffers.h"
 #include "update/flash/write_plan.h"
 #include "update/image/tags.h"
@@ -41,27 +42,29 @@ bool MergeKeptBytes(FlashBlockEntry& block)
     return true;
 }
 
-// Update-block mode walks its own range only.
-std::vector<FlashBlockEntry> BlocksToWalk()
-{
-    std::vector<FlashBlockEntry> blocks = g_FlashBlockTable;
-    if (g_LoadedImage.mode == LoadMode::UpdateBlock)
-        std::erase_if(blocks, [](const FlashBlockEntry& block) { return block.reserved; });
-    return blocks;
-}
+enum class BlockOutcome { Written, Skipped, Failed };
 
-bool StartsVersionTable(const FlashBlockEntry& block)
+BlockOutcome WriteBlock(const FlashBlockEntry& block, WriteForm form)
 {
-    return StartsWithBvdtSig(NewImageAt(RangeOf(block)));
-}
-
-bool WriteBlock(const FlashBlockEntry& block)
-{
+    const ByteVector held = form == WriteForm::Held ? HeldBytesOf(block) : ByteVector();
+    const ByteView data = form == WriteForm::Held ? ByteView(held) : NewImageAt(RangeOf(block));
     for (uint32_t tries = AtLeastOneTry(g_dwVerifyErrorRetry); tries > 0; --tries) {
-        if (SMI_WriteRom(block.address, NewImageAt(RangeOf(block))))
-            return true;
+        bool skipped = false;
+        if (SMI_WriteRom(block.address, data, skipped))
+            return skipped ? BlockOutcome::Skipped : BlockOutcome::Written;
     }
-    return false;
+    return BlockOutcome::Failed;
+}
+
+void LogReservedBlocks(const std::vector<FlashBlockEntry>& blocks)
+{
+    for (const FlashBlockEntry& block : blocks) {
+        if (block.reserved) {
+            LogToFile(
+                "WriteRom: Address = 0x%08x, Size = 0x%08x, State = Reserved (skip write rom)\n",
+                block.address, block.size);
+        }
+    }
 }
 
 } // namespace
@@ -72,36 +75,31 @@ bool ReProcessBlock()
     // reported.
     if (RangesToWrite().empty())
         return Refuse(MESSAGE_AREA_CANNOT_UPDATE);
-    // A list of new places that cannot be written would leave the flash naming the old ones.
-    if (PlanLosesCarriedData() || !CurrentRomHolds(NewPrivateRegionTable()))
-        return Refuse(MESSAGE_REGION_MOVE_FAILED);
     return std::ranges::all_of(g_FlashBlockTable, MergeKeptBytes);
 }
 
 // Without carried data, only the block that starts the version table waits: an interrupted update
-// then still shows the old version, and can simply be run again. With it, the blocks wait their
-// turn as the write plan orders them.
+// then still shows the old version, and can simply be run again. With it, the blocks go out in
+// the order that the write plan gives.
 bool UpdateRomBlocks()
 {
     const LogScope log("UpdateRomBlocks");
-    std::vector<FlashBlockEntry> tables;
-    std::vector<FlashBlockEntry> late;
-    uint32_t number = 0;
-    for (const FlashBlockEntry& block : BlocksToWalk()) {
+    if (g_LoadedImage.mode != LoadMode::UpdateBlock)
+        LogReservedBlocks(g_FlashBlockTable);
+    std::optional<uint32_t> skippedCarrier;
+    for (const PlannedWrite& write : OrderBlockWrites().writes) {
+        const FlashBlockEntry& block = g_FlashBlockTable[write.block];
+        if (skippedCarrier && write.turn != WriteTurn::NewPlaces)
+            continue;
         ShowBlockInProgress(kUpdating, block);
-        const WriteTurn turn = WriteTurnOf(RangeOf(block), StartsVersionTable(block));
-        if (block.reserved) {
-            LogToFile(
-                "WriteRom: Address = 0x%08x, Size = 0x%08x, State = Reserved (skip write rom)\n",
-                block.address, block.size);
-        } else if (turn != WriteTurn::Early) {
-            (turn == WriteTurn::Tables ? tables : late).push_back(block);
-        } else if (const BlockBeep beep(number); !WriteBlock(block)) {
+        const BlockBeep beep(static_cast<uint32_t>(write.block));
+        const BlockOutcome outcome = WriteBlock(block, write.form);
+        if (outcome == BlockOutcome::Failed)
             return false;
-        }
-        ++number;
+        if (outcome == BlockOutcome::Skipped && write.carries && !skippedCarrier)
+            skippedCarrier = block.address;
     }
-    return std::ranges::all_of(tables, WriteBlock) && std::ranges::all_of(late, WriteBlock);
+    return !skippedCarrier || RefuseSkippedCarrier(*skippedCarrier);
 }
 
 BlockBeep::BlockBeep(uint32_t blockNumber)
@@ -121,4 +119,11 @@ BlockBeep::~BlockBeep()
 void ShowBlockInProgress(const char* label, const FlashBlockEntry& block)
 {
     ShowFlashProgress(label, block.address, block.size, g_dwFlashPartSize);
+}
+
+bool RefuseSkippedCarrier(uint32_t address)
+{
+    ShowMessage(MESSAGE_REGION_MOVE_FAILED, " (%08Xh: the firmware skipped this block)", address);
+    LogToFile("Region move failed (%08Xh: the firmware skipped this block)\n", address);
+    return false;
 }

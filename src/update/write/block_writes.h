@@ -21,3 +21,5 @@ private:
 };
 
 void ShowBlockInProgress(const char* label, const FlashBlockEntry& block);
+// Message 100 for a block that carried data needs and that the firmware skipped. False.
+bool RefuseSkippedCarrier(uint32_t address);

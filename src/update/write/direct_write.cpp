@@ -8,6 +8,7 @@
 #include "smi_KVT/direct_flash.h"
 #include "smi_KVT/frame.h"
 #include "smi_KVT/rom.h"
+#include "update/flash/carried_data.h"
 #include "update/flash/image_buffers.h"
 #include "update/flash/write_plan.h"
 #include "update/image/image_file.h"
@@ -63,6 +64,19 @@ int WriteFromFirmwareCopy(const FlashBlockEntry& block, uint32_t imageOffset)
     return busy ? KOVRA_WRITE_FAILED : status;
 }
 
+// The firmware walks the part in order unless carried data needs another.
+std::vector<PlannedWrite> DirectWrites()
+{
+    if (!MovesToCopy().empty())
+        return OrderBlockWrites().writes;
+    std::vector<PlannedWrite> writes;
+    for (size_t n = 0; n < g_FlashBlockTable.size(); ++n) {
+        if (!g_FlashBlockTable[n].reserved)
+            writes.push_back({n, WriteForm::Final, WriteTurn::NewPlaces, false});
+    }
+    return writes;
+}
+
 } // namespace
 
 bool DirectFlashROM()
@@ -94,27 +108,40 @@ bool DirectFlash_InformBiosImage(ByteView data)
     return true;
 }
 
+// The blocks go out in the order that keeps carried data where a second run finds it; a block
+// that the plan keeps counts as done at once.
 bool DirectFlash_InformBiosWriteImage(uint32_t imageAddress)
 {
     constexpr const char* kReading = "Reading Block";
     ShowBlockInProgress(kReading, g_FlashBlockTable.front());
     g_dwNewImgIndex = 0;
-    for (uint32_t number = 0; number < GetFlashBlockCount(); ++number) {
+    for (const FlashBlockEntry& block : g_FlashBlockTable) {
+        if (block.reserved)
+            AdvanceImageIndex(block);
+    }
+    std::optional<uint32_t> skippedCarrier;
+    for (const PlannedWrite& write : DirectWrites()) {
+        const uint32_t number = static_cast<uint32_t>(write.block);
+        const FlashBlockEntry& block = g_FlashBlockTable[number];
+        if (skippedCarrier && write.turn != WriteTurn::NewPlaces)
+            continue;
         WriteLog("         Read block %X\n", g_dwNewImgIndex);
         const BlockBeep beep(number);
-        ShowBlockInProgress(kReading, g_FlashBlockTable[number]);
+        ShowBlockInProgress(kReading, block);
 
         DirectBlock result = DirectBlock::Mismatch;
         for (uint32_t tries = AtLeastOneTry(g_dwVerifyErrorRetry);
              tries > 0 && result == DirectBlock::Mismatch; --tries)
             result = DirectFlash_InformBiosWriteBlock(number, imageAddress);
-        if (result != DirectBlock::Done)
+        if (result == DirectBlock::Failed || result == DirectBlock::Mismatch)
             return false;
-        AdvanceImageIndex(g_FlashBlockTable[number]);
+        if (result == DirectBlock::Skipped && write.carries && !skippedCarrier)
+            skippedCarrier = block.address;
+        AdvanceImageIndex(block);
         LogToFile("g_dwNewImgIndex: %08X g_dwFlashPartSize: %08X\n", g_dwNewImgIndex,
                   g_dwFlashPartSize);
     }
-    return true;
+    return !skippedCarrier || RefuseSkippedCarrier(*skippedCarrier);
 }
 
 DirectBlock DirectFlash_InformBiosWriteBlock(uint32_t blockNumber, uint32_t imageAddress)
@@ -143,8 +170,9 @@ DirectBlock DirectFlash_InformBiosWriteBlock(uint32_t blockNumber, uint32_t imag
     }
     WriteLog("KOVRA 51h OK\n");
 
-    const bool verify = IsCompareEnabled() && status != KOVRA_BLOCK_SKIPPED;
-    const RomCompare after = verify ? VerifyRom(block.address, data) : RomCompare::Same;
+    if (status == KOVRA_BLOCK_SKIPPED)
+        return DirectBlock::Skipped;
+    const RomCompare after = IsCompareEnabled() ? VerifyRom(block.address, data) : RomCompare::Same;
     if (after != RomCompare::Same)
         return after == RomCompare::Failed ? DirectBlock::Failed : DirectBlock::Mismatch;
     WriteLog("          Updating Block at %X: Writing\n", block.address);

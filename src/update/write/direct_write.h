@@ -4,7 +4,8 @@
 #include "lib/bytes.h"
 #include "update/flash/block_table.h"
 
-enum class DirectBlock { Done, Failed, Mismatch };
+// Skipped: the firmware answered that it leaves the block as it is.
+enum class DirectBlock { Done, Skipped, Failed, Mismatch };
 
 // The blocks must have been completed by ReProcessBlock.
 bool DirectFlashROM();

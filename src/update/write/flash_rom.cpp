@@ -12,6 +12,7 @@
 #include "smi_KVT/customize_data.h"
 #include "smi_KVT/hooks.h"
 #include "smi_KVT/password.h"
+#include "update/check/carry_over.h"
 #include "update/check/initialization.h"
 #include "update/check/load_range.h"
 #include "update/flash/write_plan.h"
@@ -71,6 +72,8 @@ bool PrepareToWrite(LogScope& log)
 {
     PlanBlockWrites();
     LogBlockTable();
+    if (!CheckCarriedDataPlan())
+        return false;
     if (g_IniSettings.SkipModelCheck.Enable && !SMI_SkipModelCheckVerify())
         return log.Fail("Not allow to skip model check");
     if (!ConfirmWithUser(log))
@@ -87,16 +90,6 @@ bool PrepareToWrite(LogScope& log)
 bool CompleteBlocks()
 {
     return ReProcessBlock() || FailWith(ERROR_BEFORE_FLASH);
-}
-
-// The firmware writes the blocks of the direct path in the order of the part, which a second run
-// could not rely on to find data that moves.
-bool CheckDirectPathCarries()
-{
-    const auto moves = [](const CarryOver& move) { return move.from != move.to; };
-    const bool moving = std::ranges::any_of(PrivateRegionMoves(), moves) ||
-                        std::ranges::any_of(g_LoadedImage.regionMoves, moves);
-    return !moving || RefuseBeforeFlash(MESSAGE_REGION_MOVE_FAILED);
 }
 
 // A damaged PFAT image is refused on every path, not only where the firmware would notice.
@@ -140,8 +133,7 @@ bool WriteByOemSecureFlash(LogScope& log)
 bool WriteImage(LogScope& log)
 {
     if (g_IniSettings.DirectFlash.Enable)
-        return CheckPfatChecksum() && CompleteBlocks() && CheckDirectPathCarries() &&
-               DirectFlashROM();
+        return CheckPfatChecksum() && CompleteBlocks() && DirectFlashROM();
     if (IsCapsulePath()) {
         WriteKeshCommandToVariable();
         return RunSecureCapsuleFlash();
