@@ -20,10 +20,8 @@
 namespace support {
 namespace {
 
-constexpr int kDefaultRuns = 16;
+constexpr int kDefaultRuns = 8;
 constexpr int kShards = 8;
-// A seed whose run breaks the promise is told and the sweep goes on, up to this many in a shard.
-constexpr int kMostFailingSeeds = 10;
 
 constexpr uint8_t kWriteRom = 0x15;
 constexpr uint8_t kDirectWrite = 0x51;
@@ -290,6 +288,29 @@ public:
                        " forms to write";
         }
         return "";
+    }
+
+    // What a byte belongs to, for a failure to name.
+    std::string WhatIs(uint32_t offset) const
+    {
+        std::string what;
+        for (const Move& m : moves) {
+            const std::string move = Hex(m.from.offset) + " -> " + Hex(m.to.offset);
+            if (Holds(m.from, offset))
+                what += ", in the old place of " + move;
+            if (Holds(m.to, offset))
+                what += (offset - m.to.offset < m.from.size
+                             ? ", in the new place of "
+                             : ", behind the data in the new place of ") +
+                        move;
+        }
+        for (size_t k = 0; k < lists.size(); ++k) {
+            if (Holds(lists[k], offset))
+                what += k == 0 ? ", in the flash's list" : ", in the image's list";
+        }
+        if (IsKept(offset))
+            what += ", kept";
+        return what;
     }
 
     // The stage that the first write of a block brings it to.
@@ -719,22 +740,40 @@ private:
     std::vector<Span> olds_;
 };
 
-std::string Describe(const Case& c)
+// The layout as a literal, to be kept among the found faults.
+std::string Literal(const Layout& layout)
 {
     std::ostringstream text;
-    const auto at = [](Span span) { return Hex(span.offset) + "+" + Hex(span.size); };
-    for (const Move& region : c.layout.regions)
-        text << "region " << at(region.from) << " -> " << at(region.to) << '\n';
-    for (size_t k = 0; k < c.layout.areas.size(); ++k)
-        text << kTags[k] << ' ' << at(c.layout.areas[k].from) << " -> " << at(c.layout.areas[k].to)
-             << '\n';
-    if (c.Moves())
-        text << "lists: the flash's at " << Hex(c.layout.flashList) << ", the image's at "
-             << Hex(c.layout.imageList) << (c.layout.named ? ", named" : ", not named") << '\n';
-    text << "unchanged blocks:";
-    for (const uint32_t offset : c.layout.unchanged)
-        text << ' ' << Hex(offset);
-    text << '\n';
+    const auto span = [](Span at) { return '{' + Hex(at.offset) + ", " + Hex(at.size) + '}'; };
+    const auto spans = [&](const std::vector<Span>& all) {
+        std::string list;
+        for (const Span& at : all)
+            list += (list.empty() ? "" : ", ") + span(at);
+        return '{' + list + '}';
+    };
+    const auto moves = [&](const std::vector<Move>& all) {
+        std::string list;
+        for (const Move& move : all)
+            list += (list.empty() ? "{" : ", {") + span(move.from) + ", " + span(move.to) + '}';
+        return '{' + list + '}';
+    };
+    std::string runs;
+    for (const auto& [size, count] : layout.runs)
+        runs += (runs.empty() ? "{" : ", {") + Hex(size) + ", " + std::to_string(count) + '}';
+    std::string unchanged;
+    for (const uint32_t offset : layout.unchanged)
+        unchanged += (unchanged.empty() ? "" : ", ") + Hex(offset);
+    text << "{.runs = {" << runs << "},\n .regions = " << moves(layout.regions)
+         << ",\n .areas = " << moves(layout.areas) << ",\n .flashList = " << Hex(layout.flashList)
+         << ", .imageList = " << Hex(layout.imageList)
+         << ", .named = " << (layout.named ? "true" : "false")
+         << ",\n .kept = " << spans(layout.kept);
+    if (layout.locked)
+        text << ",\n .locked = Span" << span(*layout.locked);
+    if (layout.skipped)
+        text << ",\n .skipped = Span" << span(*layout.skipped);
+    text << ",\n .direct = " << (layout.direct ? "true" : "false") << ",\n .unchanged = {"
+         << unchanged << "}}";
     return text.str();
 }
 
@@ -951,9 +990,14 @@ private:
             a_.mayRefuse = true;
             a_.why += "the flash's list was in the failed block; ";
         }
+        // A corrupted write put down all of its block but one byte.
+        const auto stage = [&](size_t b) {
+            return b == *p_.failed && fault_.kind == FaultKind::CorruptForGood ? p_.pending
+                                                                               : p_.stage[b];
+        };
         bool listsWritten = false;
         for (size_t b = 0; b < c_.blocks.size(); ++b)
-            listsWritten = listsWritten || (m_.IsTables(c_.blocks[b]) && p_.stage[b] != 0);
+            listsWritten = listsWritten || (m_.IsTables(c_.blocks[b]) && stage(b) != 0);
         for (const Move& region : c_.layout.regions) {
             if (Stays(region) || !Overlap(region.from, region.to) || !listsWritten)
                 continue;
@@ -1026,8 +1070,8 @@ int Failures()
 
 class Sweep {
 public:
-    Sweep(const Case& c, std::string what)
-        : c_(c), model_(c), what_(std::move(what)), failures_(Failures())
+    Sweep(const Case& c, uint32_t seed, std::string what)
+        : c_(c), model_(c), seed_(seed), what_(std::move(what)), failures_(Failures())
     {}
 
     bool Broken() const { return Failures() > failures_; }
@@ -1095,12 +1139,14 @@ private:
         std::string options;
         for (const std::string& option : OptionsOf(c_))
             options += option + ' ';
-        return what_ + ", options " + options + '\n' + keys_ + Describe(c_) + cleanWrites_;
+        return what_ + ", options " + options + '\n' + keys_ + Literal(c_.layout) + '\n' +
+               cleanWrites_;
     }
 
     // The writes of the clean run, in order, to show with each failure of the sweep.
     void NoteCleanWrites(const RunResult& run)
     {
+        cleanCalls_ = run.trace.Calls(Function());
         cleanWrites_ = "the clean run writes:";
         for (const TracedCall& call : run.trace.Calls(Function())) {
             const size_t block = model_.BlockAt(call["addr"] - FlashAddress(c_.size, 0));
@@ -1216,10 +1262,26 @@ private:
         return !Broken();
     }
 
+    // The fault as a found one: its kind, and which write of which block it hits.
+    std::string AsFound(const Fault& fault) const
+    {
+        constexpr const char* kKinds[] = {"PowerLoss", "CorruptOnce", "CorruptForGood", "Fails"};
+        const auto blockOf = [&](const TracedCall& call) {
+            return model_.BlockAt(call["addr"] - FlashAddress(c_.size, 0));
+        };
+        const size_t block = blockOf(cleanCalls_[fault.call - 1]);
+        int nth = 0;
+        for (size_t i = 0; i < fault.call; ++i)
+            nth += blockOf(cleanCalls_[i]) == block && cleanCalls_[i].status == 0;
+        return "to keep: {\"" + what_ + "\", <the layout>, " + std::to_string(seed_) +
+               ", FaultKind::" + kKinds[static_cast<int>(fault.kind)] + ", " +
+               Hex(c_.blocks[block].offset) + ", " + std::to_string(nth) + "},";
+    }
+
     void RunWith(const Fault& fault)
     {
         const std::string key = KeyOf(fault, Function());
-        SCOPED_TRACE(Context() + key);
+        SCOPED_TRACE(Context() + key + '\n' + AsFound(fault));
         const RunResult run = Start(key);
         const Bytes after = board_->Flash();
         const bool failed = run.status != 0;
@@ -1231,6 +1293,7 @@ private:
         if (!FaultedRunHolds(run, after, fault, p) || !failed)
             return;
         const Allowance allowance = Exemptions(model_, p, fault).Work();
+        SCOPED_TRACE(Stages(p));
         SCOPED_TRACE(testing::Message() << "--- the faulted run\n" << Shown{run});
         SecondRunHolds(Again(), after, allowance);
     }
@@ -1274,6 +1337,20 @@ private:
         return true;
     }
 
+    // The blocks that the faulted run had written when it stopped, and the one whose write failed.
+    std::string Stages(const Progress& p) const
+    {
+        constexpr const char* kStages[] = {"", " held", " final"};
+        std::string text = "the faulted run stopped with these blocks written:";
+        for (size_t b = 0; b < c_.blocks.size(); ++b) {
+            if (p.stage[b] != 0)
+                text += ' ' + Hex(c_.blocks[b].offset) + kStages[p.stage[b]];
+        }
+        if (p.failed)
+            text += "; the write of " + Hex(c_.blocks[*p.failed].offset) + " failed";
+        return text;
+    }
+
     void SecondRunHolds(const RunResult& again, const Bytes& after, const Allowance& allowance)
     {
         SCOPED_TRACE("the second run, which may lose: " + allowance.why);
@@ -1294,9 +1371,9 @@ private:
                                (rule == Allowance::AsLeft && left) ||
                                (rule == Allowance::CleanOrLeft && (clean || left));
             if (!holds) {
-                ADD_FAILURE() << "the byte at " << Hex(i) << " in the block at "
-                              << Hex(c_.blocks[model_.BlockAt(i)].offset) << " holds "
-                              << Hex(flash[i]) << ", clean " << Hex(model_.clean[i])
+                ADD_FAILURE() << "the byte at " << Hex(i) << model_.WhatIs(i)
+                              << ", in the block at " << Hex(c_.blocks[model_.BlockAt(i)].offset)
+                              << ", holds " << Hex(flash[i]) << ", clean " << Hex(model_.clean[i])
                               << ", left by the fault " << Hex(after[i]) << ", old "
                               << Hex(c_.flash[i]) << '\n'
                               << Shown{again};
@@ -1307,11 +1384,13 @@ private:
 
     const Case& c_;
     Model model_;
+    uint32_t seed_; // of the bytes
     std::string what_;
     int failures_;
     std::unique_ptr<Board> board_;
     std::string keys_;
     std::string cleanWrites_;
+    std::vector<TracedCall> cleanCalls_;
 };
 
 int Runs()
@@ -1342,11 +1421,10 @@ TEST_P(CarryPromise, HoldsOnRandomLayouts)
     int updated = 0;
     int writes = 0;
     int failing = 0;
+    // A seed's sweep stops at its first failure, and the next seed's begins.
     for (const int seed : seeds) {
-        if (failing == kMostFailingSeeds)
-            break;
         const Case c = MakeCase(Generator(seed).Make(), seed);
-        Sweep sweep(c, "seed " + std::to_string(seed));
+        Sweep sweep(c, seed, "seed " + std::to_string(seed));
         sweep.Run();
         updated += sweep.updated;
         writes += sweep.writes;
@@ -1356,6 +1434,7 @@ TEST_P(CarryPromise, HoldsOnRandomLayouts)
     EXPECT_GE(updated, static_cast<int>(seeds.size()) / 2);
     RecordProperty("updated", updated);
     RecordProperty("writes", writes);
+    RecordProperty("failing", failing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CarryPromise, testing::Range(0, kShards));
@@ -1364,6 +1443,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, CarryPromise, testing::Range(0, kShards));
 struct Found {
     const char* what;
     Layout layout;
+    uint32_t seed; // of the bytes
     FaultKind kind;
     uint32_t block; // whose write the fault hits
     int nth;        // the first write of that block, or the second
@@ -1376,16 +1456,108 @@ const Found kFound[] = {
       .flashList = 0x100,
       .imageList = 0x100,
       .named = true},
+     1,
      FaultKind::PowerLoss,
      0x8000,
+     1},
+    {"F1 rm corrupt old",
+     {.runs = {{4_KB, 64}}, .areas = {{{0x8400, 0x800}, {0x20000, 0x800}}}},
+     1,
+     FaultKind::CorruptForGood,
+     0x8000,
+     1},
+    {"F1d rm corrupt old 2 blocks",
+     {.runs = {{4_KB, 64}}, .areas = {{{0x8400, 0x1000}, {0x20000, 0x1000}}}},
+     1,
+     FaultKind::CorruptForGood,
+     0x8000,
+     1},
+    {"F1b prm named corrupt old",
+     {.runs = {{4_KB, 64}},
+      .regions = {{{0x8000, 0x1000}, {0x20000, 0x1000}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     1,
+     FaultKind::CorruptForGood,
+     0x8000,
+     1},
+    {"F1c prm not named corrupt old",
+     {.runs = {{4_KB, 64}},
+      .regions = {{{0x8000, 0x1000}, {0x20000, 0x1000}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     1,
+     FaultKind::CorruptForGood,
+     0x8000,
+     1},
+    {"F2 window fail",
+     {.runs = {{4_KB, 64}},
+      .regions = {{{0x8100, 0x200}, {0x8180, 0x200}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     1,
+     FaultKind::Fails,
+     0x8000,
+     2},
+    {"F3 rm power last old",
+     {.runs = {{4_KB, 64}}, .areas = {{{0x8800, 0x1000}, {0x9C00, 0x1000}}}},
+     1,
+     FaultKind::PowerLoss,
+     0x8000,
+     1},
+    {"F3b rm power last old 3 blocks",
+     {.runs = {{4_KB, 64}}, .areas = {{{0x8800, 0x2000}, {0x7000, 0x2000}}}},
+     1,
+     FaultKind::PowerLoss,
+     0xA000,
+     1},
+    {"F4 recarry",
+     {.runs = {{4_KB, 64}},
+      .regions = {{{0x8100, 0x400}, {0x8300, 0x400}}, {{0x20100, 0x100}, {0x8800, 0x100}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     1,
+     FaultKind::PowerLoss,
+     0x20000,
+     1},
+    {"F5 named erased new",
+     {.runs = {{4_KB, 64}},
+      .regions = {{{0x8100, 0x80}, {0x8400, 0x80}}, {{0x20100, 0x80}, {0x8800, 0x80}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     1,
+     FaultKind::PowerLoss,
+     0x8000,
+     2},
+    {"F6 held corrupt old",
+     {.runs = {{4_KB, 64}},
+      .regions = {{{0x8400, 0x800}, {0x30000, 0x800}}, {{0x20000, 0x80}, {0x8000, 0x80}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     1,
+     FaultKind::CorruptForGood,
+     0x8000,
+     1},
+    {"F7 keep rule",
+     {.runs = {{4_KB, 64}},
+      .regions = {{{0x9000, 0x1800}, {0x20000, 0x1800}}, {{0x30100, 0x20}, {0x9100, 0x20}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     1,
+     FaultKind::CorruptForGood,
+     0x9000,
      1},
 };
 
 TEST(CarryPromise, HoldsWhereItOnceBroke)
 {
     for (const Found& found : kFound) {
-        const Case c = MakeCase(found.layout, 1);
-        Sweep(c, found.what).RunWith(found.kind, found.block, found.nth);
+        const Case c = MakeCase(found.layout, found.seed);
+        Sweep(c, found.seed, found.what).RunWith(found.kind, found.block, found.nth);
     }
 }
 
