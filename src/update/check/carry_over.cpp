@@ -229,7 +229,7 @@ bool GetPrivateRegionMapFromFile(const std::string& path, RegionList& list)
 bool RegionMove(const std::vector<RegionMoveDescriptor>& moves)
 {
     if (!ReadCurrentRomImage())
-        return RefuseBeforeFlash(MESSAGE_REGION_MOVE_FAILED);
+        return RefuseCarry(std::nullopt, "the flash cannot be read");
     RangeSet taken = PlacesThatStay(PrivateRegionMoves());
     for (const CarryOver& move : PrivateRegionMoves())
         AddRange(taken, move.to);
@@ -246,9 +246,14 @@ bool RegionMove(const std::vector<RegionMoveDescriptor>& moves)
 
 bool SettleCarriedData()
 {
-    RangeSet kept = g_ReservedRanges.protectedAreas;
-    for (const FlashRange& range : g_ReservedRanges.privateRegions)
-        AddRange(kept, range);
+    // Bytes that may hold the flash's own in a block that an earlier run wrote.
+    RangeSet kept = Without(SetOf(WholePart()), RequestedRanges());
+    for (const RangeSet* set :
+         {&g_ReservedRanges.protectedAreas, &g_ReservedRanges.privateRegions}) {
+        for (const FlashRange& range : *set)
+            AddRange(kept, range);
+    }
+    AddRange(kept, g_SecureBootRanges.nvStorage);
     JudgeCarriedData(PrivateRegionMoves(), g_LoadedImage.regionMoves, kept);
     for (const CarriedData& move : g_CarriedData) {
         if (move.source == CarrySource::Neither)
@@ -298,7 +303,7 @@ bool RefuseCarry(std::optional<FlashRange> place, const char* reason)
         std::snprintf(detail, sizeof detail, " (%s)", reason);
     }
     ShowMessage(MESSAGE_REGION_MOVE_FAILED, "%s", detail);
-    LogToFile("Region move failed%s\n", detail);
+    LogToFile("Region move failed %s\n", detail);
     return FailWith(ERROR_BEFORE_FLASH);
 }
 

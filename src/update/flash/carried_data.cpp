@@ -121,9 +121,13 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, bool listedByFl
 
 constexpr const char* kSourceNames[] = {"old place", "new place", "neither place", "firmware's"};
 
+// The old places are the firmware's private regions, which it keeps, but what stands there is
+// what the judgement is about.
 Layout LayoutOf(const RangeSet& kept)
 {
     Layout layout{.kept = kept};
+    for (const CarriedData& move : g_CarriedData)
+        RemoveRange(layout.kept, move.places.from);
     for (const CarriedData& move : g_CarriedData) {
         AddRange(layout.newPlaces, move.places.to);
         AddRange(layout.heldBytes, move.places.from);
@@ -302,7 +306,12 @@ WriteOrder OrderBlockWrites()
     std::ranges::stable_sort(tables, {}, &std::pair<int, PlannedWrite>::first);
     for (const auto& [rank, write] : tables)
         order.writes.push_back(write);
-    const auto oldsInOrder = InDependencyOrder(olds, places, true);
+    // A block that holds a move's new place is best freed of its old places while that move's old
+    // place still holds the data; where blocks wait on each other for that, only a new place that
+    // a held write left unwritten must come first.
+    auto oldsInOrder = InDependencyOrder(olds, places, false);
+    if (!oldsInOrder)
+        oldsInOrder = InDependencyOrder(olds, places, true);
     if (!oldsInOrder)
         order.deadlock = RangeOf(g_FlashBlockTable[olds.front().block]);
     const std::vector<PlannedWrite>& last = oldsInOrder ? *oldsInOrder : olds;

@@ -124,6 +124,6 @@ void ShowBlockInProgress(const char* label, const FlashBlockEntry& block)
 bool RefuseSkippedCarrier(uint32_t address)
 {
     ShowMessage(MESSAGE_REGION_MOVE_FAILED, " (%08Xh: the firmware skipped this block)", address);
-    LogToFile("Region move failed (%08Xh: the firmware skipped this block)\n", address);
+    LogToFile("Region move failed  (%08Xh: the firmware skipped this block)\n", address);
     return false;
 }
