@@ -1092,11 +1092,15 @@ public:
         }
     }
 
+    void RunClean() { CleanRunHolds(Start("")); }
+
     // One fault, at the nth write of a block in the clean run.
     void RunWith(FaultKind kind, uint32_t blockOffset, int nth)
     {
         const RunResult run = Start("");
-        ASSERT_TRUE(CleanRunHolds(run) && updated);
+        if (!CleanRunHolds(run))
+            return;
+        EXPECT_TRUE(updated) << "the clean run has no writes to sweep";
         for (const Fault& fault : Faults(run.trace)) {
             const TracedCall call = run.trace.Calls(Function())[fault.call - 1];
             const size_t block = model_.BlockAt(call["addr"] - FlashAddress(c_.size, 0));
@@ -1439,19 +1443,22 @@ TEST_P(CarryPromise, HoldsOnRandomLayouts)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CarryPromise, testing::Range(0, kShards));
 
-// Layouts on which the sweep found the promise broken, each with its fault.
+// Layouts on which the sweep found the promise broken, each with its fault: which write of which
+// block, in the clean run, it hits. A layout whose clean run was at fault has none.
 struct Found {
     const char* what;
     Layout layout;
     uint32_t seed; // of the bytes
-    FaultKind kind;
-    uint32_t block; // whose write the fault hits
-    int nth;        // the first write of that block, or the second
+    std::optional<FaultKind> kind;
+    uint32_t block = 0;
+    int nth = 0;
 };
 
+constexpr std::pair<uint32_t, uint32_t> k64Of4KB{4_KB, 64};
+
 const Found kFound[] = {
-    {"an old place over three blocks, which the firmware names, erased by the last write",
-     {.runs = {{4_KB, 64}},
+    {"an old place over three blocks, which the firmware names, erased by its first block's write",
+     {.runs = {k64Of4KB},
       .regions = {{{0x8000, 0x3000}, {0x15000, 0x3000}}},
       .flashList = 0x100,
       .imageList = 0x100,
@@ -1460,20 +1467,16 @@ const Found kFound[] = {
      FaultKind::PowerLoss,
      0x8000,
      1},
-    {"F1 rm corrupt old",
-     {.runs = {{4_KB, 64}}, .areas = {{{0x8400, 0x800}, {0x20000, 0x800}}}},
+    {"-RM: the write that frees the old place is spoilt for good, and the second run carries the "
+     "image's bytes from there over the data",
+     {.runs = {k64Of4KB}, .areas = {{{0x8400, 0x800}, {0x20000, 0x800}}}},
      1,
      FaultKind::CorruptForGood,
      0x8000,
      1},
-    {"F1d rm corrupt old 2 blocks",
-     {.runs = {{4_KB, 64}}, .areas = {{{0x8400, 0x1000}, {0x20000, 0x1000}}}},
-     1,
-     FaultKind::CorruptForGood,
-     0x8000,
-     1},
-    {"F1b prm named corrupt old",
-     {.runs = {{4_KB, 64}},
+    {"the same with a region that the firmware names: the second run keeps the spoilt old place as "
+     "the firmware's own data",
+     {.runs = {k64Of4KB},
       .regions = {{{0x8000, 0x1000}, {0x20000, 0x1000}}},
       .flashList = 0x100,
       .imageList = 0x100,
@@ -1482,17 +1485,10 @@ const Found kFound[] = {
      FaultKind::CorruptForGood,
      0x8000,
      1},
-    {"F1c prm not named corrupt old",
-     {.runs = {{4_KB, 64}},
-      .regions = {{{0x8000, 0x1000}, {0x20000, 0x1000}}},
-      .flashList = 0x100,
-      .imageList = 0x100},
-     1,
-     FaultKind::CorruptForGood,
-     0x8000,
-     1},
-    {"F2 window fail",
-     {.runs = {{4_KB, 64}},
+    {"both places of a region in one block, overlapping, on a firmware that names none; the "
+     "block's "
+     "last write fails, and the second run keeps the new place unwritten",
+     {.runs = {k64Of4KB},
       .regions = {{{0x8100, 0x200}, {0x8180, 0x200}}},
       .flashList = 0x100,
       .imageList = 0x100},
@@ -1500,20 +1496,17 @@ const Found kFound[] = {
      FaultKind::Fails,
      0x8000,
      2},
-    {"F3 rm power last old",
-     {.runs = {{4_KB, 64}}, .areas = {{{0x8800, 0x1000}, {0x9C00, 0x1000}}}},
-     1,
-     FaultKind::PowerLoss,
-     0x8000,
-     1},
-    {"F3b rm power last old 3 blocks",
-     {.runs = {{4_KB, 64}}, .areas = {{{0x8800, 0x2000}, {0x7000, 0x2000}}}},
+    {"-RM: the new place lies over the first of the old place's three blocks; the power goes on "
+     "the "
+     "last, and the second run refuses though the data stands at its new place",
+     {.runs = {k64Of4KB}, .areas = {{{0x8800, 0x2000}, {0x7000, 0x2000}}}},
      1,
      FaultKind::PowerLoss,
      0xA000,
      1},
-    {"F4 recarry",
-     {.runs = {{4_KB, 64}},
+    {"a region over its own old place shares a block with another's new place; the power goes on "
+     "the other's old place, and the second run carries the first again over its data",
+     {.runs = {k64Of4KB},
       .regions = {{{0x8100, 0x400}, {0x8300, 0x400}}, {{0x20100, 0x100}, {0x8800, 0x100}}},
       .flashList = 0x100,
       .imageList = 0x100,
@@ -1522,8 +1515,10 @@ const Found kFound[] = {
      FaultKind::PowerLoss,
      0x20000,
      1},
-    {"F5 named erased new",
-     {.runs = {{4_KB, 64}},
+    {"a block holds both places of one region that the firmware names and the new place of "
+     "another; "
+     "the power goes on its second write, and the second run leaves the other's new place erased",
+     {.runs = {k64Of4KB},
       .regions = {{{0x8100, 0x80}, {0x8400, 0x80}}, {{0x20100, 0x80}, {0x8800, 0x80}}},
       .flashList = 0x100,
       .imageList = 0x100,
@@ -1532,8 +1527,9 @@ const Found kFound[] = {
      FaultKind::PowerLoss,
      0x8000,
      2},
-    {"F6 held corrupt old",
-     {.runs = {{4_KB, 64}},
+    {"a held write spoilt for good in an old place whose data stands at its new place already; the "
+     "second run carries the spoilt byte",
+     {.runs = {k64Of4KB},
       .regions = {{{0x8400, 0x800}, {0x30000, 0x800}}, {{0x20000, 0x80}, {0x8000, 0x80}}},
       .flashList = 0x100,
       .imageList = 0x100},
@@ -1541,8 +1537,10 @@ const Found kFound[] = {
      FaultKind::CorruptForGood,
      0x8000,
      1},
-    {"F7 keep rule",
-     {.runs = {{4_KB, 64}},
+    {"a region's new place lies on another's old place, whose block's write is spoilt for good; "
+     "the "
+     "second run refuses, a keep rule covering the new place, though nothing was lost",
+     {.runs = {k64Of4KB},
       .regions = {{{0x9000, 0x1800}, {0x20000, 0x1800}}, {{0x30100, 0x20}, {0x9100, 0x20}}},
       .flashList = 0x100,
       .imageList = 0x100,
@@ -1551,13 +1549,50 @@ const Found kFound[] = {
      FaultKind::CorruptForGood,
      0x9000,
      1},
+    {"-RM: the two places fill a block; a failed call on the old place's last block, and the "
+     "second "
+     "run refuses though the data stands at its new place",
+     {.runs = {k64Of4KB}, .areas = {{{0x8800, 0x1400}, {0x9A00, 0x1400}}}},
+     1,
+     FaultKind::Fails,
+     0x8000,
+     1},
+    {"-RM: an area moves a byte down, beside one whose old place begins in the block before; the "
+     "power goes on that block, and the second run carries the first again over its data",
+     {.runs = {k64Of4KB},
+      .areas = {{{0x7FFF, 0x4}, {0x8010, 0x4}}, {{0x8101, 0xF00}, {0x8100, 0xF00}}}},
+     1,
+     FaultKind::PowerLoss,
+     0x7000,
+     1},
+    {"a skipped block holds both places of a region and the end of the flash's list: the run "
+     "writes "
+     "nothing else and ends with status 0",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8100, 0x100}, {0x8400, 0x200}}},
+      .flashList = 0x7FF0,
+      .imageList = 0x5110,
+      .skipped = Span{0x8000, 0x1000}},
+     1},
+    {"the image's list runs into a skipped block from one that holds the flash's list: the run "
+     "leaves neither list whole",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x20100, 0x80}, {0x30100, 0x80}}},
+      .flashList = 0x7100,
+      .imageList = 0x7FF0,
+      .skipped = Span{0x8000, 0x1000}},
+     1},
 };
 
 TEST(CarryPromise, HoldsWhereItOnceBroke)
 {
     for (const Found& found : kFound) {
         const Case c = MakeCase(found.layout, found.seed);
-        Sweep(c, found.seed, found.what).RunWith(found.kind, found.block, found.nth);
+        Sweep sweep(c, found.seed, found.what);
+        if (found.kind)
+            sweep.RunWith(*found.kind, found.block, found.nth);
+        else
+            sweep.RunClean();
     }
 }
 
