@@ -305,6 +305,10 @@ void ForgetAreasOutsidePart(ProtectMapAreas& areas)
 {
     const FlashRange part = WholePart();
     g_ReservedRanges.protectedAreas = Common(g_ReservedRanges.protectedAreas, SetOf(part));
+    g_ReservedRanges.privateRegions = Common(g_ReservedRanges.privateRegions, SetOf(part));
+    std::erase_if(g_FwPrivateRegions, [&](const RegionMapEntry& region) {
+        return !Contains(part, RangeAt(region.address, region.size));
+    });
     if (!Contains(part, areas.oemBinary))
         areas.oemBinary = {};
     std::erase_if(areas.moves,
@@ -376,10 +380,9 @@ std::optional<std::string> SettleProtectMapInPart(ProtectMapAreas& areas)
         const Placement placement = PlacementOf(entry);
         if (placement == Placement::InPart)
             continue;
-        if (entry.isPrivate)
-            return Describe(entry);
-        if (placement == Placement::Across || otherLayout)
-            return Describe(entry) + hint;
+        // The private list has one layout only: an entry outside the part was not misread.
+        if (placement == Placement::Across || (otherLayout && !entry.isPrivate))
+            return Describe(entry) + (entry.isPrivate ? "" : hint);
     }
     ForgetAreasOutsidePart(areas);
     return std::nullopt;

@@ -69,6 +69,7 @@ bool SMI_WriteRom(uint32_t address, ByteView data, bool& skipped)
         case RomCompare::Failed:
             return false;
         case RomCompare::Locked:
+            skipped = true;
             return LogBlockState(address, data, "ME lock (skip write rom)");
         case RomCompare::Same:
             return LogBlockState(address, data, "Data the same (skip write rom)");

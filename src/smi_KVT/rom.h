@@ -12,7 +12,7 @@ enum class RomRead { Done, Locked, Failed };
 RomRead SMI_ReadRom(uint32_t address, ByteSpan destination);
 // True when the flash holds the data, or when the firmware has locked or skipped the block.
 bool SMI_WriteRom(uint32_t address, ByteView data);
-// The same, telling whether the firmware skipped the block (status 29h).
+// The same, telling whether the firmware left the block as it was: skipped (status 29h) or locked.
 bool SMI_WriteRom(uint32_t address, ByteView data, bool& skipped);
 
 enum class RomCompare { Same, Different, Locked, Failed };

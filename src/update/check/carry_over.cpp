@@ -63,14 +63,30 @@ bool CanCarryPrivateRegions()
     return std::ranges::all_of(moves, [&](const CarryOver& move) { return CanCarry(move, taken); });
 }
 
+RangeSet PlacesOf(const RegionList& list)
+{
+    RangeSet places;
+    for (const RegionMapEntry& region : list)
+        AddRange(places, RangeAt(region.address, region.size));
+    return places;
+}
+
 // Every place that the firmware names lies in one that the list names, in whatever order.
 bool ListCovers(const RegionList& list, const RegionList& firmware)
 {
-    RangeSet listed;
-    for (const RegionMapEntry& region : list)
-        AddRange(listed, RangeAt(region.address, region.size));
+    const RangeSet listed = PlacesOf(list);
     return std::ranges::all_of(firmware, [&](const RegionMapEntry& region) {
         return Covers(listed, RangeAt(region.address, region.size));
+    });
+}
+
+// A list that names a place where the firmware names nothing has been damaged, when the firmware
+// names any: the firmware may name more, or name a region in part or in another order.
+bool IsDamaged(const RegionList& list, const RegionList& firmware)
+{
+    const RangeSet named = PlacesOf(firmware);
+    return !named.empty() && std::ranges::any_of(list, [&](const RegionMapEntry& region) {
+        return !Touches(named, RangeAt(region.address, region.size));
     });
 }
 
@@ -112,11 +128,13 @@ bool ChooseOldPrivateRegions(bool flashListed)
     const RegionList& image = *g_pNewPrivateRegions;
     const bool asImage =
         ComparePrivateRegionMaps(g_RomPrivateRegions, image) == PrivateMapChange::None;
-    if (!asImage && !ListCovers(g_RomPrivateRegions, g_FwPrivateRegions))
+    if (!asImage && IsDamaged(g_RomPrivateRegions, g_FwPrivateRegions))
         return RefuseCarry(g_FlashPrivateRegionTable,
                            "the flash's list names places that the firmware does not");
+    // The firmware names places that the list, the image's by now, does not.
     g_bListsWritten =
-        asImage && ComparePrivateRegionMaps(g_FwPrivateRegions, image) == PrivateMapChange::Moved;
+        asImage && !ListCovers(image, g_FwPrivateRegions) &&
+        ComparePrivateRegionMaps(g_FwPrivateRegions, image) == PrivateMapChange::Moved;
     g_pOldPrivateRegions = g_bListsWritten ? &g_FwPrivateRegions : &g_RomPrivateRegions;
     return true;
 }
@@ -162,7 +180,7 @@ std::optional<CarryOver> FindNewPlace(const RegionMoveDescriptor& move)
         Print(tag ? "%s found in new bios\n" : "%s not found in new bios\n", move.tag.c_str());
     if (!tag)
         return std::nullopt;
-    return CarryOver{move.range, RangeAt(g_dwRomBase + tag->offset, SizeOf(move.range))};
+    return CarryOver{move.range, RangeAt(g_dwRomBase + tag->offset, SizeOf(move.range)), move.tag};
 }
 
 // Restored records and other carried data in one place would overwrite each other.
@@ -254,6 +272,10 @@ bool SettleCarriedData()
             AddRange(kept, range);
     }
     AddRange(kept, g_SecureBootRanges.nvStorage);
+    for (const FlashBlockEntry& block : g_FlashBlockTable) {
+        if (!CurrentRomHolds(RangeOf(block)))
+            AddRange(kept, RangeOf(block));
+    }
     JudgeCarriedData(PrivateRegionMoves(), g_LoadedImage.regionMoves, kept);
     for (const CarriedData& move : g_CarriedData) {
         if (move.source == CarrySource::Neither)
@@ -275,7 +297,8 @@ bool CheckCarriedDataPlan()
     // The new places that this update actually writes.
     const RangeSet overwritten = Common(newPlaces, written);
     for (const CarriedData& move : g_CarriedData) {
-        const auto [from, to] = move.places;
+        const FlashRange from = move.places.from;
+        const FlashRange to = move.places.to;
         if (move.source != CarrySource::OldPlace)
             continue;
         if (Touches(written, from) && !Covers(written, to))

@@ -7,6 +7,7 @@
 #include "update/image/tags.h"
 
 #include <algorithm>
+#include <array>
 
 std::vector<CarriedData> g_CarriedData;
 bool g_bListsWritten;
@@ -62,11 +63,20 @@ std::optional<bool> ShowsImage(FlashRange block, const Layout& layout)
     return FlashEqualsImage(witness);
 }
 
+// A block that may go out in the held form: it holds a new place or a list, or starts the
+// version table.
+bool MayBeHeld(FlashRange block, const Layout& layout)
+{
+    return Touches(layout.newPlaces, block) || Touches(layout.lists, block) ||
+           StartsWithBvdtSig(NewImageAt(block));
+}
+
 // What an earlier run has left at an old place, block by block.
 struct OldPlaceState {
-    bool erased = false;     // a block was cut off while being written
-    bool freed = false;      // a block was written with the new image's bytes at the old place
-    bool mayBeFreed = false; // or the data equals those bytes where the block shows no writing
+    bool erased = false;     // a block is erased, as a write cut off by a power loss leaves it
+    bool asImage = false;    // a block holds the new image's bytes at the old place
+    bool shownFinal = false; // a block that is never held shows the new image
+    bool shownImage = false; // a block shows the new image
 };
 
 // Only the old place's own bytes can tell a freed block from one not yet written: the rest of a
@@ -81,41 +91,83 @@ OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout)
         }
         const RangeSet part =
             Without(Without(Common(SetOf(block), SetOf(oldPlace)), layout.newPlaces), layout.kept);
-        if (part.empty() || !FlashEqualsImage(part))
-            continue;
-        (ShowsImage(block, layout) == false ? state.mayBeFreed : state.freed) = true;
+        state.asImage |= !part.empty() && FlashEqualsImage(part);
+        const bool shown = ShowsImage(block, layout) == true;
+        state.shownImage |= shown;
+        state.shownFinal |= shown && !MayBeHeld(block, layout);
     }
     return state;
 }
 
-// A block that holds only new places and kept bytes goes out before any block that could show
-// that the run got further, so those blocks vouch for it.
-bool IsWritten(FlashRange block, const Layout& layout)
+// Whether an earlier run got as far as a turn: every block of it that can show it does.
+struct Progress {
+    bool plainWritten;  // the blocks that hold nothing carried
+    bool tablesWritten; // the lists, or the start of the version table
+};
+
+Progress ProgressOf(const Layout& layout)
+{
+    Progress progress{true, g_bListsWritten};
+    bool tablesShown = true;
+    for (const FlashBlockEntry& entry : g_FlashBlockTable) {
+        const FlashRange block = RangeOf(entry);
+        const bool startsTable = StartsWithBvdtSig(NewImageAt(block));
+        const bool plain = !Touches(layout.heldBytes, block) && !startsTable;
+        const std::optional<bool> shown = ShowsImage(block, layout);
+        if (plain && shown == false)
+            progress.plainWritten = false;
+        if (startsTable && shown == false)
+            tablesShown = false;
+    }
+    progress.tablesWritten = progress.tablesWritten || tablesShown;
+    return progress;
+}
+
+// A block that holds only new places and kept bytes goes out with the blocks that hold nothing
+// carried, so those vouch for it.
+bool IsWritten(FlashRange block, const Layout& layout, const Progress& progress)
 {
     if (IsErased(block))
         return false;
-    return ShowsImage(block, layout).value_or(!Touches(layout.heldBytes, block));
+    return ShowsImage(block, layout)
+        .value_or(!Touches(layout.heldBytes, block) && progress.plainWritten);
 }
 
-// While the flash still has its own list of the old places, the lists have not been written,
-// and no old place has been freed but the one in a block that a power loss erased.
-CarrySource Judge(const CarriedData& move, const Layout& layout, bool listedByFlash)
+// An area that begins with its tag takes it along: a new place without it holds no copy yet.
+bool TagMissingAtNewPlace(const CarriedData& move)
 {
-    const auto [from, to] = move.places;
+    const ByteView from = CurrentRomAt(move.places.from);
+    const ByteView to = CurrentRomAt(move.places.to);
+    const std::string& tag = move.places.tag;
+    return move.tagged && !tag.empty() && HasTag(from, 0, tag) && !HasTag(to, 0, tag);
+}
+
+CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress& progress)
+{
+    const FlashRange from = move.places.from;
+    const FlashRange to = move.places.to;
     // The copy is made, or makes no difference.
     if (std::ranges::equal(CurrentRomAt(from), CurrentRomAt(to)))
         return CarrySource::OldPlace;
     const OldPlaceState old = StateOf(from, layout);
-    const auto written = [&](FlashRange block) { return IsWritten(block, layout); };
-    const bool newWritten = std::ranges::all_of(BlocksOf(to), written);
-    if (old.erased || (old.freed && !listedByFlash))
-        return newWritten ? CarrySource::NewPlace : CarrySource::Neither;
-    if (old.mayBeFreed && !listedByFlash && newWritten)
-        return CarrySource::NewPlace;
+    const auto written = [&](FlashRange block) { return IsWritten(block, layout, progress); };
+    const bool newWritten =
+        std::ranges::all_of(BlocksOf(to), written) && !TagMissingAtNewPlace(move);
+    const bool waits = Touches(layout.heldBytes, to);
+    // Old places are freed only once the new places and the tables are written, so without a
+    // new place written, what looks freed is the data itself.
+    if (old.erased || old.asImage || (progress.tablesWritten && old.shownFinal)) {
+        if (newWritten)
+            return CarrySource::NewPlace;
+        return progress.tablesWritten ? CarrySource::Neither : CarrySource::OldPlace;
+    }
     // Once the lists are written, a new place that no held write waits for holds its data. An
     // untouched old place that differs from it holds something else.
-    if (g_bListsWritten && !move.tagged && !Touches(layout.heldBytes, to))
+    if (g_bListsWritten && !move.tagged && !waits)
         return CarrySource::Firmware;
+    // A held write that went wrong has spoilt the old place after the new one was written.
+    if (old.shownImage && newWritten && progress.plainWritten && !waits)
+        return CarrySource::NewPlace;
     return CarrySource::OldPlace;
 }
 
@@ -158,9 +210,9 @@ void JudgeCarriedData(const std::vector<CarryOver>& privateMoves,
         }
     }
     const Layout layout = LayoutOf(kept);
-    const bool listedByFlash = g_pOldPrivateRegions == &g_RomPrivateRegions;
+    const Progress progress = ProgressOf(layout);
     for (CarriedData& move : g_CarriedData) {
-        move.source = Judge(move, layout, listedByFlash && !move.tagged);
+        move.source = Judge(move, layout, progress);
         LogToFile("Carried data at %08X, size %X, for %08X: from the %s\n",
                   static_cast<uint32_t>(move.places.from.begin), SizeOf(move.places.from),
                   static_cast<uint32_t>(move.places.to.begin),
@@ -190,7 +242,6 @@ struct BlockRoles {
     bool startsTable = false;
 
     bool IsTables() const { return holdsImageList || holdsFlashList || startsTable; }
-    bool NeedsHeldWrite() const { return freesOld && (holdsNew || IsTables()); }
 };
 
 struct Places {
@@ -198,8 +249,11 @@ struct Places {
     RangeSet olds;
     RangeSet freedOlds; // those that this update writes over
     RangeSet news;
+    FlashRange imageList;
+    FlashRange flashList;
 };
 
+// The lists say where private regions are only while one of them moves.
 Places PlacesToOrder()
 {
     Places places{.moves = MovesToCopy()};
@@ -208,61 +262,131 @@ Places PlacesToOrder()
         AddRange(places.news, move.to);
     }
     places.freedOlds = Common(places.olds, RangesToWrite());
+    const bool listsMatter = std::ranges::any_of(g_CarriedData, [](const CarriedData& move) {
+        return !move.tagged && move.source == CarrySource::OldPlace;
+    });
+    if (listsMatter) {
+        places.imageList = NewPrivateRegionTable();
+        places.flashList = g_FlashPrivateRegionTable;
+    }
     return places;
 }
 
-BlockRoles RolesOf(FlashRange block, const Places& places, FlashRange imageList,
-                   FlashRange flashList)
+BlockRoles RolesOf(FlashRange block, const Places& places)
 {
     return {.holdsOld = Touches(places.olds, block),
             .freesOld = Touches(places.freedOlds, block),
             .holdsNew = Touches(places.news, block),
-            .holdsImageList = Touches(SetOf(imageList), block),
-            .holdsFlashList = Touches(SetOf(flashList), block),
+            .holdsImageList = Touches(SetOf(places.imageList), block),
+            .holdsFlashList = Touches(SetOf(places.flashList), block),
             .startsTable = StartsWithBvdtSig(NewImageAt(block))};
 }
 
-// Whether `first` must go out before `second`: it holds a move's new place, of which it leaves
-// part unwritten until `wholly` is set, and `second` frees that move's old place.
-bool MustPrecede(FlashRange first, FlashRange second, const Places& places, bool wholly)
+bool IsEmpty(FlashRange range)
 {
-    if (first == second)
+    return range.begin == range.end;
+}
+
+// The write after which the flash names the image's list: that of the image's list when it lies
+// in front of the flash's, which is found first from then on, and that of the flash's otherwise,
+// which takes the old list away.
+std::optional<FlashRange> SwitchBlock(const Places& places)
+{
+    if (IsEmpty(places.imageList))
+        return std::nullopt;
+    const bool imageFirst =
+        IsEmpty(places.flashList) || places.imageList.begin < places.flashList.begin;
+    const uint64_t address = imageFirst ? places.imageList.begin : places.flashList.begin;
+    for (const FlashBlockEntry& block : g_FlashBlockTable) {
+        if (Contains(RangeOf(block), RangeAt(address, 1)))
+            return RangeOf(block);
+    }
+    return std::nullopt;
+}
+
+FlashRange BlockOf(const PlannedWrite& write)
+{
+    return RangeOf(g_FlashBlockTable[write.block]);
+}
+
+// A move's new place goes out before a block that holds its old place. With `unwrittenOnly`, only
+// that part of a new place which a held write of `first` left as the flash had it.
+bool MustPrecede(const PlannedWrite& first, const PlannedWrite& second, const Places& places,
+                 bool unwrittenOnly)
+{
+    if (first.block == second.block)
         return false;
     return std::ranges::any_of(places.moves, [&](const CarryOver& move) {
-        const RangeSet newPart = Common(SetOf(move.to), SetOf(first));
-        const bool waits =
-            wholly ? Touches(places.freedOlds, first) && !Common(newPart, places.freedOlds).empty()
-                   : !newPart.empty();
-        return waits && Touches(SetOf(move.from), second);
+        RangeSet newPart = Common(SetOf(move.to), SetOf(BlockOf(first)));
+        if (unwrittenOnly)
+            newPart = Common(newPart, places.freedOlds);
+        return !newPart.empty() && Touches(SetOf(move.from), BlockOf(second));
     });
 }
 
-// Takes the writes in part order, each as soon as no write that must precede it is left.
-// Nothing when they wait on each other.
+// Takes the writes in part order, each as soon as no write that `must` put before it is left.
+// Where they wait on each other, the first that no write `needs` before it goes next; where there
+// is none, nothing.
+template <typename Must, typename Needs>
 std::optional<std::vector<PlannedWrite>> InDependencyOrder(std::vector<PlannedWrite> writes,
-                                                           const Places& places, bool wholly)
+                                                           Must must, Needs needs)
 {
     std::vector<PlannedWrite> ordered;
-    const auto blockOf = [](const PlannedWrite& write) {
-        return RangeOf(g_FlashBlockTable[write.block]);
+    const auto firstFree = [&](const auto& before) {
+        return std::ranges::find_if(writes, [&](const PlannedWrite& candidate) {
+            return std::ranges::none_of(
+                writes, [&](const PlannedWrite& other) { return before(other, candidate); });
+        });
     };
     while (!writes.empty()) {
-        const auto ready = std::ranges::find_if(writes, [&](const PlannedWrite& candidate) {
-            return std::ranges::none_of(writes, [&](const PlannedWrite& other) {
-                return MustPrecede(blockOf(other), blockOf(candidate), places, wholly);
-            });
-        });
-        if (ready == writes.end())
+        auto next = firstFree(must);
+        if (next == writes.end())
+            next = firstFree(needs);
+        if (next == writes.end())
             return std::nullopt;
-        ordered.push_back(*ready);
-        writes.erase(ready);
+        ordered.push_back(*next);
+        writes.erase(next);
     }
     return ordered;
 }
 
-int TablesRank(const BlockRoles& roles)
+// The writes of one block, and where they go.
+struct BlockPlan {
+    enum Group { Plain, Early, BeforeSwitch, Switch, AfterSwitch, OldOnly } group;
+    PlannedWrite first;
+    bool secondWrite;
+};
+
+BlockPlan PlanOf(size_t n, const Places& places, const std::optional<FlashRange>& switchBlock)
 {
-    return roles.holdsImageList ? 0 : roles.holdsFlashList ? 1 : 2;
+    const FlashRange range = RangeOf(g_FlashBlockTable[n]);
+    const BlockRoles roles = RolesOf(range, places);
+    const bool isSwitch = switchBlock && *switchBlock == range;
+    const bool carries = roles.holdsNew || roles.holdsImageList || roles.holdsFlashList;
+    // Before the flash names the image's list, its own must stay whole, as must every old place
+    // until the last turn.
+    const bool keepsList = roles.holdsFlashList && switchBlock && !isSwitch;
+    const auto write = [&](WriteTurn turn, bool beforeOlds, bool keepList) {
+        const bool held = beforeOlds && (roles.freesOld || keepList);
+        return PlannedWrite{n, held ? WriteForm::Held : WriteForm::Final, turn, carries, keepList};
+    };
+    if (!roles.holdsOld && !roles.IsTables())
+        return {BlockPlan::Plain, write(WriteTurn::NewPlaces, false, false), false};
+    if (roles.holdsNew && !isSwitch) {
+        const PlannedWrite first = write(WriteTurn::NewPlaces, true, keepsList);
+        return {BlockPlan::Early, first, first.form == WriteForm::Held};
+    }
+    if (isSwitch) {
+        const PlannedWrite first = write(WriteTurn::Tables, true, false);
+        return {BlockPlan::Switch, first, first.form == WriteForm::Held};
+    }
+    if (roles.holdsImageList) {
+        const PlannedWrite first = write(WriteTurn::Tables, true, false);
+        return {BlockPlan::BeforeSwitch, first, first.form == WriteForm::Held};
+    }
+    if (roles.IsTables() && !roles.freesOld)
+        return {BlockPlan::AfterSwitch, write(WriteTurn::Tables, false, false), false};
+    return {BlockPlan::OldOnly, write(WriteTurn::OldPlaces, false, false), false};
 }
 
 } // namespace
@@ -270,61 +394,61 @@ int TablesRank(const BlockRoles& roles)
 WriteOrder OrderBlockWrites()
 {
     const Places places = PlacesToOrder();
-    // The lists say where private regions are only while one of them moves.
-    const bool listsMatter = std::ranges::any_of(g_CarriedData, [](const CarriedData& move) {
-        return !move.tagged && move.source == CarrySource::OldPlace;
-    });
-    const FlashRange imageList = listsMatter ? NewPrivateRegionTable() : FlashRange{};
-    const FlashRange flashList = listsMatter ? g_FlashPrivateRegionTable : FlashRange{};
-    std::vector<PlannedWrite> plain;
-    std::vector<PlannedWrite> shared;
-    std::vector<std::pair<int, PlannedWrite>> tables;
+    const std::optional<FlashRange> switchBlock = SwitchBlock(places);
+    std::array<std::vector<PlannedWrite>, BlockPlan::OldOnly + 1> groups;
     std::vector<PlannedWrite> olds;
     for (size_t n = 0; n < g_FlashBlockTable.size(); ++n) {
         if (g_FlashBlockTable[n].reserved)
             continue;
-        const BlockRoles roles =
-            RolesOf(RangeOf(g_FlashBlockTable[n]), places, imageList, flashList);
-        const bool carries = roles.holdsNew || roles.holdsImageList || roles.holdsFlashList;
-        const WriteForm first = roles.NeedsHeldWrite() ? WriteForm::Held : WriteForm::Final;
-        if (roles.IsTables())
-            tables.push_back({TablesRank(roles), {n, first, WriteTurn::Tables, carries}});
-        else if (!roles.holdsOld)
-            plain.push_back({n, first, WriteTurn::NewPlaces, carries});
-        else if (roles.holdsNew)
-            shared.push_back({n, first, WriteTurn::NewPlaces, carries});
-        if (roles.NeedsHeldWrite() || (roles.holdsOld && !roles.holdsNew && !roles.IsTables()))
-            olds.push_back({n, WriteForm::Final, WriteTurn::OldPlaces, carries});
+        const BlockPlan plan = PlanOf(n, places, switchBlock);
+        if (plan.group == BlockPlan::OldOnly)
+            olds.push_back(plan.first);
+        else
+            groups[plan.group].push_back(plan.first);
+        if (plan.secondWrite) {
+            olds.push_back({n, WriteForm::Final, WriteTurn::OldPlaces, plan.first.carries, false});
+        }
     }
 
+    const auto strong = [&](const PlannedWrite& a, const PlannedWrite& b) {
+        return MustPrecede(a, b, places, false);
+    };
+    const auto weak = [&](const PlannedWrite& a, const PlannedWrite& b) {
+        return MustPrecede(a, b, places, true);
+    };
+    const auto never = [](const PlannedWrite&, const PlannedWrite&) { return false; };
+    // Among the held writes a cycle costs only the block that fails: none of them frees anything.
+    groups[BlockPlan::Early] = *InDependencyOrder(groups[BlockPlan::Early], strong, never);
+
     WriteOrder order;
-    order.writes = std::move(plain);
-    // Among blocks that share new and old places, a cycle costs only the block that fails.
-    const auto sharedInOrder = InDependencyOrder(shared, places, false);
-    order.writes.insert(order.writes.end(), sharedInOrder ? sharedInOrder->begin() : shared.begin(),
-                        sharedInOrder ? sharedInOrder->end() : shared.end());
-    std::ranges::stable_sort(tables, {}, &std::pair<int, PlannedWrite>::first);
-    for (const auto& [rank, write] : tables)
-        order.writes.push_back(write);
-    // A block that holds a move's new place is best freed of its old places while that move's old
-    // place still holds the data; where blocks wait on each other for that, only a new place that
-    // a held write left unwritten must come first.
-    auto oldsInOrder = InDependencyOrder(olds, places, false);
+    for (const std::vector<PlannedWrite>& group : groups)
+        order.writes.insert(order.writes.end(), group.begin(), group.end());
+    const auto oldsInOrder = InDependencyOrder(olds, strong, weak);
     if (!oldsInOrder)
-        oldsInOrder = InDependencyOrder(olds, places, true);
-    if (!oldsInOrder)
-        order.deadlock = RangeOf(g_FlashBlockTable[olds.front().block]);
+        order.deadlock = BlockOf(olds.front());
     const std::vector<PlannedWrite>& last = oldsInOrder ? *oldsInOrder : olds;
     order.writes.insert(order.writes.end(), last.begin(), last.end());
     return order;
 }
 
-ByteVector HeldBytesOf(const FlashBlockEntry& block)
+bool HoldsCarriedPlace(FlashRange block)
 {
+    const Places places = PlacesToOrder();
+    return Touches(places.news, block) || Touches(SetOf(places.imageList), block) ||
+           Touches(SetOf(places.flashList), block);
+}
+
+ByteVector HeldBytesOf(const PlannedWrite& write)
+{
+    const FlashBlockEntry& block = g_FlashBlockTable[write.block];
     const FlashRange range = RangeOf(block);
     const ByteView image = NewImageAt(range);
     ByteVector bytes(image.begin(), image.end());
-    for (const FlashRange& old : Common(PlacesToOrder().freedOlds, SetOf(range)))
+    const Places places = PlacesToOrder();
+    RangeSet kept = places.freedOlds;
+    if (write.keepsFlashList)
+        AddRange(kept, places.flashList);
+    for (const FlashRange& old : Common(kept, SetOf(range)))
         WriteBytes(bytes, old.begin - range.begin, CurrentRomAt(old));
     return bytes;
 }

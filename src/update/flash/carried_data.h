@@ -54,6 +54,8 @@ struct PlannedWrite {
     // A block that holds a new place or a list: should the firmware skip it, nothing of a later
     // turn may go out.
     bool carries;
+    // Held before the flash names the image's list: the flash's own list stays with the old places.
+    bool keepsFlashList;
 };
 
 struct WriteOrder {
@@ -67,6 +69,8 @@ struct WriteOrder {
 // block that holds an old place together with a new place or a list goes out twice: first with
 // the old places it holds kept, then as it ends up.
 WriteOrder OrderBlockWrites();
+// Whether the block holds a new place of data that this update copies, or a list that names it.
+bool HoldsCarriedPlace(FlashRange block);
 // A block's bytes in the held form: those of the new image, with the old places that the update
-// frees taken from the flash as it was.
-ByteVector HeldBytesOf(const FlashBlockEntry& block);
+// frees, and the flash's list where the write keeps it, taken from the flash as it was.
+ByteVector HeldBytesOf(const PlannedWrite& write);

@@ -26,6 +26,7 @@ extern FlashRange g_FlashPrivateRegionTable;
 struct CarryOver {
     FlashRange from;
     FlashRange to;
+    std::string tag; // of an area that follows its tag
 };
 
 void InitEntryTables();

@@ -10,6 +10,7 @@
 #include "smi_KVT/frame.h"
 #include "smi_KVT/rom.h"
 #include "smi_KVT/whole_rom.h"
+#include "update/check/carry_over.h"
 #include "update/flash/carried_data.h"
 #include "update/flash/image_buffers.h"
 #include "update/flash/write_plan.h"
@@ -35,8 +36,11 @@ bool MergeKeptBytes(FlashBlockEntry& block)
         ShowMessageWithValues(MESSAGE_READ_FAIL_BEFORE_WRITE, {block.address});
         return false;
     }
-    // Without its own bytes, a locked block must not go out even when nothing is compared.
+    // Without its own bytes, a locked block must not go out even when nothing is compared. Carried
+    // data would not reach it.
     block.reserved = read == RomRead::Locked;
+    if (block.reserved && HoldsCarriedPlace(RangeOf(block)))
+        return RefuseCarry(RangeOf(block), "it lies in a locked block");
     for (const FlashRange& range : kept)
         WriteBytes(NewImageAt(range), 0, Clip(flash, range.begin - block.address, SizeOf(range)));
     return true;
@@ -44,10 +48,12 @@ bool MergeKeptBytes(FlashBlockEntry& block)
 
 enum class BlockOutcome { Written, Skipped, Failed };
 
-BlockOutcome WriteBlock(const FlashBlockEntry& block, WriteForm form)
+BlockOutcome WriteBlock(const PlannedWrite& write)
 {
-    const ByteVector held = form == WriteForm::Held ? HeldBytesOf(block) : ByteVector();
-    const ByteView data = form == WriteForm::Held ? ByteView(held) : NewImageAt(RangeOf(block));
+    const FlashBlockEntry& block = g_FlashBlockTable[write.block];
+    const bool held = write.form == WriteForm::Held;
+    const ByteVector heldBytes = held ? HeldBytesOf(write) : ByteVector();
+    const ByteView data = held ? ByteView(heldBytes) : NewImageAt(RangeOf(block));
     for (uint32_t tries = AtLeastOneTry(g_dwVerifyErrorRetry); tries > 0; --tries) {
         bool skipped = false;
         if (SMI_WriteRom(block.address, data, skipped))
@@ -93,7 +99,7 @@ bool UpdateRomBlocks()
             continue;
         ShowBlockInProgress(kUpdating, block);
         const BlockBeep beep(static_cast<uint32_t>(write.block));
-        const BlockOutcome outcome = WriteBlock(block, write.form);
+        const BlockOutcome outcome = WriteBlock(write);
         if (outcome == BlockOutcome::Failed)
             return false;
         if (outcome == BlockOutcome::Skipped && write.carries && !skippedCarrier)

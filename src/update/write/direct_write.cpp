@@ -72,7 +72,7 @@ std::vector<PlannedWrite> DirectWrites()
     std::vector<PlannedWrite> writes;
     for (size_t n = 0; n < g_FlashBlockTable.size(); ++n) {
         if (!g_FlashBlockTable[n].reserved)
-            writes.push_back({n, WriteForm::Final, WriteTurn::NewPlaces, false});
+            writes.push_back({n, WriteForm::Final, WriteTurn::NewPlaces, false, false});
     }
     return writes;
 }
