@@ -183,18 +183,12 @@ public:
         if (verdict == Verdict::Refuses && LeavesThePart())
             return;
         MakeForms();
-        // The firmware writes from the one image it was handed.
-        const auto any = [&](auto test) {
-            for (size_t b = 0; b < c.blocks.size(); ++b) {
-                if (test(b))
-                    return true;
-            }
-            return false;
-        };
-        if (c.layout.direct && any([&](size_t b) { return HeldCarries(b); }))
-            verdict = Verdict::Refuses;
-        else if (c.layout.direct && verdict == Verdict::Updates)
-            verdict = any([&](size_t b) { return TwoForms(b); }) ? Verdict::MayRefuse : verdict;
+        // The firmware writes from the one image it was handed, so a block that may need a held
+        // form may be refused; if it is not, the promise must hold all the same.
+        for (size_t b = 0; b < c.blocks.size() && c.layout.direct; ++b) {
+            if (MayHold(c.blocks[b]) && verdict == Verdict::Updates)
+                verdict = Verdict::MayRefuse;
+        }
         stopsAtSkip =
             c.layout.skipped && (HoldsNew(*c.layout.skipped) || IsTables(*c.layout.skipped));
     }
@@ -207,6 +201,7 @@ public:
     bool stopsAtSkip = false; // the skipped block holds a new place or a list
     Bytes final;              // what the tool is to write
     Bytes held;               // the same, with every old place as the flash has it
+    Bytes heldWithList;       // and with the flash's list as well
     Bytes clean;              // what a clean run leaves: the final bytes but where blocks resist
 
     // The number of the block that holds the offset; the count of blocks for none.
@@ -239,35 +234,30 @@ public:
         return std::ranges::any_of(kept, [&](Span span) { return Holds(span, offset); });
     }
 
-    // 0: as it was; 1: held, with the new places it holds but its old places kept; 2: final.
-    Bytes Form(size_t block, int stage) const
+    // 0: as it was; 1: held, with the new places it holds but its old places kept, and the
+    // flash's list too if the write is to keep it; 2: final.
+    std::vector<Bytes> Forms(size_t block, int stage) const
     {
         const Span b = c.blocks[block];
-        const Bytes& bytes = stage == 0 ? c.flash : stage == 1 ? held : final;
-        return Cut(bytes, b.offset, b.size);
+        if (stage != 1)
+            return {Cut(stage == 0 ? c.flash : final, b.offset, b.size)};
+        return {Cut(held, b.offset, b.size), Cut(heldWithList, b.offset, b.size)};
     }
+    Bytes Form(size_t block, int stage) const { return Forms(block, stage).front(); }
 
-    // A block that holds an old place besides a new place or a list has a held form of its own.
+    // A block that holds an old place or the flash's list, together with a new place or a list,
+    // may go out twice: first held, then as it ends.
+    bool MayHold(Span block) const
+    {
+        const bool flashList = !lists.empty() && Overlap(block, lists[0]);
+        return (HoldsOld(block) || flashList) && (HoldsNew(block) || IsTables(block));
+    }
     bool TwoForms(size_t block) const
     {
-        const Span b = c.blocks[block];
-        return HoldsOld(b) && (HoldsNew(b) || IsTables(b)) && Form(block, 1) != Form(block, 2) &&
-               Form(block, 1) != Form(block, 0);
-    }
-
-    // Its held write puts down carried data or a list. One that would write nothing else may be
-    // left out.
-    bool HeldCarries(size_t block) const
-    {
-        const Span b = c.blocks[block];
-        for (uint32_t i = b.offset; TwoForms(block) && i < b.offset + b.size; ++i) {
-            const bool placed =
-                std::ranges::any_of(moves, [&](const Move& m) { return Holds(m.to, i); }) ||
-                std::ranges::any_of(lists, [&](Span list) { return Holds(list, i); });
-            if (placed && held[i] != c.flash[i])
-                return true;
-        }
-        return false;
+        return MayHold(c.blocks[block]) &&
+               std::ranges::any_of(Forms(block, 1), [&](const Bytes& form) {
+                   return form != Form(block, 2) && form != Form(block, 0);
+               });
     }
 
     // The writes that went through for each block in the clean run tell whether the block went
@@ -450,6 +440,9 @@ private:
         held = final;
         for (const Move& m : moves)
             Patch(held, m.from.offset, Cut(c.flash, m.from.offset, m.from.size));
+        heldWithList = held;
+        if (!lists.empty())
+            Patch(heldWithList, lists[0].offset, Cut(c.flash, lists[0].offset, lists[0].size));
         clean = final;
         if (const std::optional<Span> block = c.layout.skipped)
             Patch(clean, block->offset, Cut(c.flash, block->offset, block->size));
@@ -902,8 +895,8 @@ struct Allowance {
 
 class Exemptions {
 public:
-    Exemptions(const Model& model, const Progress& p, const Fault& fault)
-        : m_(model), c_(model.c), p_(p), fault_(fault)
+    Exemptions(const Model& model, const Progress& p, const Fault& fault, const Bytes& after)
+        : m_(model), c_(model.c), p_(p), fault_(fault), after_(after)
     {}
 
     Allowance Work()
@@ -990,14 +983,14 @@ private:
             a_.mayRefuse = true;
             a_.why += "the flash's list was in the failed block; ";
         }
-        // A corrupted write put down all of its block but one byte.
-        const auto stage = [&](size_t b) {
-            return b == *p_.failed && fault_.kind == FaultKind::CorruptForGood ? p_.pending
-                                                                               : p_.stage[b];
-        };
-        bool listsWritten = false;
-        for (size_t b = 0; b < c_.blocks.size(); ++b)
-            listsWritten = listsWritten || (m_.IsTables(c_.blocks[b]) && stage(b) != 0);
+        // The flash no longer names the old places once its own list is gone from where it was
+        // found, whichever write took it.
+        const Span list = m_.lists[0];
+        const std::string_view tag = "$KOVRA";
+        const auto found = std::search(after_.begin(), after_.end(), tag.begin(), tag.end());
+        const bool listsWritten =
+            found - after_.begin() != list.offset ||
+            Cut(after_, list.offset, list.size) != Cut(c_.flash, list.offset, list.size);
         for (const Move& region : c_.layout.regions) {
             if (Stays(region) || !Overlap(region.from, region.to) || !listsWritten)
                 continue;
@@ -1028,6 +1021,7 @@ private:
     const Case& c_;
     const Progress& p_;
     const Fault& fault_;
+    const Bytes& after_; // the flash as the faulted run left it
     Allowance a_;
 };
 
@@ -1200,7 +1194,10 @@ private:
     {
         for (size_t b = 0; b < c_.blocks.size(); ++b) {
             const Bytes now = Cut(flash, c_.blocks[b].offset, c_.blocks[b].size);
-            if (now != model_.Form(b, 0) && now != model_.Form(b, 1) && now != model_.Form(b, 2)) {
+            bool some = false;
+            for (const int stage : {0, 1, 2})
+                some = some || std::ranges::count(model_.Forms(b, stage), now) != 0;
+            if (!some) {
                 ADD_FAILURE() << when << ": the block at " << Hex(c_.blocks[b].offset)
                               << " is neither as it was, nor held, nor final";
                 return false;
@@ -1296,7 +1293,7 @@ private:
         }
         if (!FaultedRunHolds(run, after, fault, p) || !failed)
             return;
-        const Allowance allowance = Exemptions(model_, p, fault).Work();
+        const Allowance allowance = Exemptions(model_, p, fault, after).Work();
         SCOPED_TRACE(Stages(p));
         SCOPED_TRACE(testing::Message() << "--- the faulted run\n" << Shown{run});
         SecondRunHolds(Again(), after, allowance);
@@ -1325,18 +1322,21 @@ private:
         // Each block as the writes that went through left it, and the failed one as the fault did.
         for (size_t b = 0; b < c_.blocks.size(); ++b) {
             const Span block = c_.blocks[b];
-            Bytes expected = model_.Form(b, p.stage[b]);
+            std::vector<Bytes> expected = model_.Forms(b, p.stage[b]);
             if (b == *p.failed && powerLoss)
-                expected.assign(block.size, kErased);
+                expected = {Bytes(block.size, kErased)};
             if (b == *p.failed && fault.kind == FaultKind::CorruptForGood) {
-                expected = model_.Form(b, p.pending);
-                expected[block.size / 2] = static_cast<uint8_t>(~expected[block.size / 2]);
+                expected = model_.Forms(b, p.pending);
+                for (Bytes& form : expected)
+                    form[block.size / 2] = static_cast<uint8_t>(~form[block.size / 2]);
             }
-            EXPECT_THAT(Cut(after, block.offset, block.size), SameBytes(expected))
-                << "the block at " << Hex(block.offset) << ", in stage " << p.stage[b] << '\n'
-                << Shown{run};
-            if (Broken())
+            const Bytes now = Cut(after, block.offset, block.size);
+            if (std::ranges::count(expected, now) == 0) {
+                EXPECT_THAT(now, SameBytes(expected.front()))
+                    << "the block at " << Hex(block.offset) << ", in stage " << p.stage[b] << '\n'
+                    << Shown{run};
                 return false;
+            }
         }
         return true;
     }
