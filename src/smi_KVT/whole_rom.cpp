@@ -20,6 +20,7 @@ namespace {
 constexpr uint32_t kFlashWindowSize = 16 * kMegabyte;
 
 RangeSet g_CurrentRomRanges;
+bool g_bCurrentRomFromWindow;
 
 void ShowReadProgress(const FlashBlockEntry& block)
 {
@@ -68,9 +69,9 @@ bool ReadCurrentRomImage()
     g_CurrentRomRanges.clear();
     if (g_FlashBlockTable.empty())
         return false;
-    const auto readable = ReadMappedRomAndFindBvdt()
-                              ? SetOf(WholePart())
-                              : ReadAllBlocks(CurrentRomAt(WholePart()), false);
+    g_bCurrentRomFromWindow = ReadMappedRomAndFindBvdt();
+    const auto readable = g_bCurrentRomFromWindow ? SetOf(WholePart())
+                                                  : ReadAllBlocks(CurrentRomAt(WholePart()), false);
     g_CurrentRomRanges = readable.value_or(RangeSet{});
     return readable.has_value();
 }
@@ -78,6 +79,14 @@ bool ReadCurrentRomImage()
 bool CurrentRomHolds(FlashRange range)
 {
     return Covers(g_CurrentRomRanges, range);
+}
+
+bool IsRangeLocked(FlashRange range)
+{
+    if (!g_bCurrentRomFromWindow)
+        return !CurrentRomHolds(range);
+    ByteVector bytes(SizeOf(range));
+    return SMI_ReadRom(static_cast<uint32_t>(range.begin), bytes) != RomRead::Done;
 }
 
 // The window shows the BIOS region and nothing else of the part.

@@ -11,5 +11,8 @@ bool ReadCurrentRom(ByteSpan buffer);
 bool ReadCurrentRomImage();
 // Whether that copy holds the flash's own bytes in all of the range: none of it was locked.
 bool CurrentRomHolds(FlashRange range);
+// Whether the firmware keeps the tool from the range, or its bytes cannot be read. The window
+// below 4 GB shows locked bytes like any others, so a copy taken from there asks 14h.
+bool IsRangeLocked(FlashRange range);
 // Copies the window below 4 GB into g_pbyCurrentRom. True only when that is the whole part.
 bool ReadMappedRomAndFindBvdt();

@@ -90,7 +90,8 @@ TEST(CarryReview, AFirmwareListingTheRegionsOtherwiseMovesNothingWhenTheImageKee
          "private = 0x2000, 0x100\nprivate = 0x1000, 0x100",
          {{0x1000, 0x100}, {0x2000, 0x100}},
          {{0x1000, 0x100}, {0x2000, 0x100}}},
-        {"a part of one", "private = 0x1010, 0x80", {{0x1000, 0x100}}, {{0x1010, 0x80}}},
+        // A region that both builds list at one place keeps it whole, whatever the firmware names.
+        {"a part of one", "private = 0x1010, 0x80", {{0x1000, 0x100}}, {{0x1000, 0x100}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,8 +131,18 @@ TEST(CarryReview, ANewPlaceInTheBlockOfTheFlashsListSurvivesAPowerLossThere)
         EXPECT_EQ(board->Update().status, kPowerLossStatus);
         board->files.WriteText("board.ini", sound);
         const RunResult again = board->Update();
-        EXPECT_EQ(again.status, 0) << again;
-        board->ExpectUpdated(again, board->Clean());
+        if (named) {
+            EXPECT_EQ(again.status, 0) << again;
+            board->ExpectUpdated(again, board->Clean());
+        } else {
+            // The failed block held the flash's list, and nothing else names the region: the
+            // promise lets this run stop, and it must then write nothing.
+            const Bytes left = board->Flash();
+            EXPECT_EQ(again.status, kErrorBeforeFlash) << again;
+            EXPECT_TRUE(again.Says("Region move failed  (the flash names no list)")) << again;
+            EXPECT_EQ(again.trace.Count(0x15), 0u) << again;
+            EXPECT_THAT(board->Flash(), SameBytes(left));
+        }
     }
 }
 

@@ -141,8 +141,10 @@ TEST(PrivateRegions, MoveOnTheDirectPathWhereNoBlockGoesOutTwice)
 
 TEST(PrivateRegions, AreReadFromMemoryOnlyWhenThatShowsTheWholePart)
 {
+    // Through memory, locked bytes look like any others: the two places are asked about through
+    // 14h all the same.
     const std::pair<const char*, size_t> cases[] = {
-        {"region = 1, 0, 0x40000, 1", 0},
+        {"region = 1, 0, 0x40000, 1", 2},
         {"region = 2, 0, 0x10000, 1\nregion = 1, 0x10000, 0x30000, 1", 4},
         {"", 4},
     };

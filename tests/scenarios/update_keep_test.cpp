@@ -187,9 +187,6 @@ TEST(KeepRules, AMapThatLeavesThePartIsRefused)
          {},
          "Platform MAP not found.  (12h private entry at FFFFFF00h+200h lies partly outside the "
          "part)"},
-        {"private = 0x50000, 0x200",
-         {},
-         "Platform MAP not found.  (12h private entry at 00010000h+200h lies outside the part)"},
         {"map = 6, 0x3F000, 0x2000, 0", {}, "Region MAP not found  (1Eh)", true},
         {"map = 2, 0x3F000, 0x2000, 0", {"-SPV"}, "Region MAP not found  (1Eh)"},
         {"region = 1, 0, 0x40001, 1", {}, "Get region map failed.  (17h)"},

@@ -33,7 +33,7 @@ bool CanCarry(const CarryOver& move, RangeSet& taken)
     if (!Contains(WholePart(), move.to))
         return RefuseCarry(move.to, "it leaves the part");
     for (const FlashRange place : {move.from, move.to}) {
-        if (!CurrentRomHolds(place))
+        if (IsRangeLocked(place))
             return RefuseCarry(place, "it lies in a locked block");
     }
     if (Touches(taken, move.to))

@@ -159,7 +159,8 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     if (old.erased || old.asImage || (progress.tablesWritten && old.shownFinal)) {
         if (newWritten)
             return CarrySource::NewPlace;
-        return progress.tablesWritten ? CarrySource::Neither : CarrySource::OldPlace;
+        // A block of the old place was cut off once the new place should hold the data.
+        return old.erased && progress.tablesWritten ? CarrySource::Neither : CarrySource::OldPlace;
     }
     // Once the lists are written, a new place that no held write waits for holds its data. An
     // untouched old place that differs from it holds something else.
@@ -253,7 +254,8 @@ struct Places {
     FlashRange flashList;
 };
 
-// The lists say where private regions are only while one of them moves.
+// The lists say where private regions are only while one of them moves, and only if the flash
+// will name the new places.
 Places PlacesToOrder()
 {
     Places places{.moves = MovesToCopy()};
@@ -262,9 +264,10 @@ Places PlacesToOrder()
         AddRange(places.news, move.to);
     }
     places.freedOlds = Common(places.olds, RangesToWrite());
-    const bool listsMatter = std::ranges::any_of(g_CarriedData, [](const CarriedData& move) {
-        return !move.tagged && move.source == CarrySource::OldPlace;
-    });
+    const bool listsMatter =
+        !g_bKeepOldPlaces && std::ranges::any_of(g_CarriedData, [](const CarriedData& move) {
+            return !move.tagged && move.source == CarrySource::OldPlace;
+        });
     if (listsMatter) {
         places.imageList = NewPrivateRegionTable();
         places.flashList = g_FlashPrivateRegionTable;

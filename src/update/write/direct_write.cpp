@@ -79,6 +79,24 @@ std::vector<PlannedWrite> DirectWrites()
 
 } // namespace
 
+bool CheckSignedImageCarries()
+{
+    if (!g_IniSettings.DirectFlash.Enable || !(IsSecureUpdateReady() || IsOemSecurePlatform()))
+        return true;
+    const auto payload = LocateBiosData(g_pbyImageFile.Bytes());
+    const uint64_t imageAddress =
+        g_LoadedImage.provided.empty() ? g_dwRomBase : g_LoadedImage.provided.front().begin;
+    for (const CarryOver& move : MovesToCopy()) {
+        const ByteView data = CurrentRomAt(move.from);
+        const ByteView inFile =
+            payload ? Clip(payload->bytes, move.to.begin - imageAddress, SizeOf(move.to))
+                    : ByteView();
+        if (!SameBytes(inFile, data))
+            return RefuseBeforeFlash(MESSAGE_AREA_CANNOT_UPDATE);
+    }
+    return true;
+}
+
 bool DirectFlashROM()
 {
     const LogScope log("DirectFlashROM");

@@ -7,6 +7,9 @@
 // Skipped: the firmware answered that it leaves the block as it is.
 enum class DirectBlock { Done, Skipped, Failed, Mismatch };
 
+// The firmware writes a signed image as the file has it, so carried data must be there already.
+// Asked before any question; refuses with message 51.
+bool CheckSignedImageCarries();
 // The blocks must have been completed by ReProcessBlock.
 bool DirectFlashROM();
 bool DirectFlash_InformBiosImage(ByteView data);

@@ -72,7 +72,7 @@ bool PrepareToWrite(LogScope& log)
 {
     PlanBlockWrites();
     LogBlockTable();
-    if (!CheckCarriedDataPlan())
+    if (!CheckCarriedDataPlan() || !CheckSignedImageCarries())
         return false;
     if (g_IniSettings.SkipModelCheck.Enable && !SMI_SkipModelCheckVerify())
         return log.Fail("Not allow to skip model check");
