@@ -25,7 +25,6 @@ constexpr int kShards = 8;
 
 constexpr uint8_t kWriteRom = 0x15;
 constexpr uint8_t kDirectWrite = 0x51;
-constexpr uint8_t kSkippedStatus = 0x29;
 // No function gives this status a meaning of its own.
 constexpr uint8_t kFailure = 0x24;
 constexpr int kPowerLossStatus = 137;
@@ -309,11 +308,9 @@ public:
 private:
     Verdict Judge() const
     {
-        if (LeavesThePart() || NewPlacesOverlap() || Locks())
+        if (LeavesThePart() || NewPlacesOverlap(false) || Locks() || Deadlocked(true))
             return Verdict::Refuses;
-        if (Deadlocked(true))
-            return Verdict::Refuses;
-        return Deadlocked(false) ? Verdict::MayRefuse : Verdict::Updates;
+        return NewPlacesOverlap(true) || Deadlocked(false) ? Verdict::MayRefuse : Verdict::Updates;
     }
 
     std::vector<Span> Places() const
@@ -335,12 +332,14 @@ private:
         return std::ranges::any_of(Places(), [&](Span place) { return End(place) > c.size; });
     }
 
-    // Of moves, and of regions that stay: two cannot be carried into one place.
-    bool NewPlacesOverlap() const
+    // Of moves, and of regions that stay: two cannot be carried into one place. Where only the
+    // bytes by which a region grows overlap another place, no data would be lost, and the tool
+    // may go on.
+    bool NewPlacesOverlap(bool grown) const
     {
         std::vector<Span> places;
         for (const Move& m : moves)
-            places.push_back(m.to);
+            places.push_back(grown ? m.to : Span{m.to.offset, m.from.size});
         for (const Move& region : c.layout.regions) {
             if (Stays(region))
                 places.push_back(region.from);
@@ -887,7 +886,7 @@ Progress Follow(const Model& model, const SmiTrace& trace, uint8_t function,
 // block may be anything; and the bytes by which a new place is larger, in that block, may stay.
 // Where data may be lost, or the second run cannot know where the regions are, it may refuse.
 struct Allowance {
-    enum Rule : uint8_t { Clean, AsLeft, CleanOrLeft, Any };
+    enum Rule : uint8_t { Clean, AsLeft, CleanOrLeft, Any }; // each wider than the one before
     std::vector<Rule> rule;
     bool mayRefuse = false;
     std::string why;
@@ -907,17 +906,17 @@ public:
         const Span failed = c_.blocks[*p_.failed];
         for (uint32_t i = failed.offset; i < failed.offset + failed.size; ++i) {
             if (Damages(fault_) && m_.IsKept(i))
-                a_.rule[i] = Allowance::AsLeft;
+                Allow(i, Allowance::AsLeft);
         }
         for (const Move& m : m_.moves) {
             const Span grown{m.to.offset + m.from.size, m.to.size - m.from.size};
             for (uint32_t i = grown.offset; i < End(grown); ++i) {
                 if (Holds(failed, i))
-                    a_.rule[i] = Allowance::CleanOrLeft;
+                    Allow(i, Allowance::CleanOrLeft);
             }
             if (Damages(fault_) && Lost(m, failed)) {
                 for (uint32_t i = m.to.offset; i < m.to.offset + m.from.size; ++i)
-                    a_.rule[i] = Allowance::Any;
+                    Allow(i, Allowance::Any);
                 a_.mayRefuse = true;
             }
         }
@@ -926,6 +925,9 @@ public:
     }
 
 private:
+    // Where a byte has several reasons, the widest holds.
+    void Allow(uint32_t i, Allowance::Rule rule) { a_.rule[i] = std::max(a_.rule[i], rule); }
+
     bool Freed(const Move& m, size_t block) const
     {
         return Overlap(c_.blocks[block], m.from) && p_.stage[block] == 2;
@@ -1572,6 +1574,15 @@ const Found kFound[] = {
       .regions = {{{0x8100, 0x100}, {0x8400, 0x200}}},
       .flashList = 0x7FF0,
       .imageList = 0x5110,
+      .skipped = Span{0x8000, 0x1000}},
+     1},
+    {"a skipped block holds the old place, the end of the new place and the start of the lists: "
+     "the "
+     "run writes nothing else and ends with status 0",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8A00, 0x2}, {0x7700, 0x18A0}}},
+      .flashList = 0x8FFF,
+      .imageList = 0x8FFF,
       .skipped = Span{0x8000, 0x1000}},
      1},
     {"the image's list runs into a skipped block from one that holds the flash's list: the run "
