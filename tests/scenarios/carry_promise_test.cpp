@@ -598,7 +598,7 @@ private:
         return static_cast<uint32_t>(std::clamp<int64_t>(at, 0, int64_t{size_} - size));
     }
 
-    // One in ten or so lies beside another place or a list.
+    // Two times in three beside a place drawn before: a list, an old or new place, a kept area.
     uint32_t Start(uint32_t size)
     {
         if (places_.empty() || OneIn(3))
@@ -695,13 +695,11 @@ private:
             places_.push_back(span);
     }
 
-    // Half of the time a block that holds something carried. Never the first block.
+    // Half of the time a block that holds a list, a place or a kept area.
     void AddLockAndSkip()
     {
         const auto some = [&] {
-            const Span block =
-                OneIn(2) ? AnyBlock() : BlockAt(places_[Below(places_.size())].offset);
-            return block.offset == 0 ? std::optional<Span>() : block;
+            return OneIn(2) ? AnyBlock() : BlockAt(places_[Below(places_.size())].offset);
         };
         if (OneIn(8))
             l_.locked = some();
@@ -1027,7 +1025,6 @@ private:
     Allowance a_;
 };
 
-// The runs of one layout, and what each must leave.
 // A run as a failure shows it: its status, its output without the progress bars, and its writes.
 struct Shown {
     const RunResult& run;
@@ -1039,7 +1036,7 @@ std::ostream& operator<<(std::ostream& stream, const Shown& shown)
     stream << "exit status " << run.status << ", how=" << run.trace.how << "\n--- output\n";
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) {
-        const bool progress = line.find("Updating Block") != std::string::npos ||
+        const bool progress = line.find(" Block at ") != std::string::npos ||
                               line.find("0%") != std::string::npos ||
                               line.find("\xE2\x96") != std::string::npos;
         if (!progress && line.find_first_not_of(' ') != std::string::npos)
@@ -1064,6 +1061,7 @@ int Failures()
     return failures;
 }
 
+// The runs of one layout, and what each must leave.
 class Sweep {
 public:
     Sweep(const Case& c, uint32_t seed, std::string what)
@@ -1191,7 +1189,7 @@ private:
                run.trace.how == "exit";
     }
 
-    // The run must leave every block as one of its forms, and the skipped one as it was.
+    // The run must leave every block as one of its forms.
     bool BlocksAreForms(const Bytes& flash, const std::string& when)
     {
         for (size_t b = 0; b < c_.blocks.size(); ++b) {
