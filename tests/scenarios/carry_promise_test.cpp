@@ -1565,6 +1565,29 @@ const Found kFound[] = {
      FaultKind::PowerLoss,
      0x7000,
      1},
+    {"the power goes on the block of the flash's list once the image's list is written; the "
+     "firmware "
+     "names the region, whose places overlap, and the second run keeps its new place unwritten",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8001, 0xF}, {0x8000, 0x4E}}},
+      .flashList = 0x11FE7,
+      .imageList = 0x12FE7,
+      .named = true},
+     1,
+     FaultKind::PowerLoss,
+     0x11000,
+     1},
+    {"a region's new place lies on another's old place in the block of the lists, on a firmware "
+     "that "
+     "names none; the block's last write fails, and the second run keeps that new place unwritten",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8600, 0x20}, {0x20000, 0x20}}, {{0x30000, 0x20}, {0x8610, 0x20}}},
+      .flashList = 0x8000,
+      .imageList = 0x8000},
+     1,
+     FaultKind::Fails,
+     0x8000,
+     2},
     {"a skipped block holds both places of a region and the end of the flash's list: the run "
      "writes "
      "nothing else and ends with status 0",
