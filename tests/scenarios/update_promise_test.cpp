@@ -263,10 +263,15 @@ private:
         }
     }
 
+    // Private regions and tagged areas that move are held to their promise by the property test
+    // of carried data, which knows the order of writes and the judgement of a second run; here
+    // only the records of -RA are carried.
+    static constexpr bool kMovesData = false;
+
     void AddCarryOvers()
     {
         const bool wholeImage = c_.mode == Mode::WholeFile || c_.mode == Mode::UpdateBlock;
-        if (wholeImage && !c_.privateRegions.empty() && OneIn(2)) {
+        if (kMovesData && wholeImage && !c_.privateRegions.empty() && OneIn(2)) {
             c_.options.insert("-PRM");
             for (const Span& old : c_.privateRegions) {
                 const uint32_t place = OneIn(2) ? Offset() : old.offset + Below(0x40);
@@ -276,7 +281,7 @@ private:
             Patch(c_.flash, kTableOffset, TableOf(c_.size, c_.privateRegions));
             Patch(c_.image, kTableOffset, TableOf(c_.size, c_.newPrivateRegions));
         }
-        if (wholeImage && OneIn(5)) {
+        if (kMovesData && wholeImage && OneIn(5)) {
             c_.options.insert("-RM");
             // The area begins with its tag.
             c_.taggedArea = SmallSpan(4 + Below(0x400));

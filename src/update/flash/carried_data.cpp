@@ -164,7 +164,7 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     }
     // Once the lists are written, a new place that no held write waits for holds its data. An
     // untouched old place that differs from it holds something else.
-    if (g_bListsWritten && !move.tagged && !waits)
+    if (g_bListsWritten && !move.tagged && !waits && newWritten)
         return CarrySource::Firmware;
     // A held write that went wrong has spoilt the old place after the new one was written.
     if (old.shownImage && newWritten && progress.plainWritten && !waits)
