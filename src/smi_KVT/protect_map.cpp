@@ -366,10 +366,10 @@ std::optional<std::array<bool, 256>> SMI_GetPlatformProtectMap2()
     return present;
 }
 
-// An area that lies wholly outside the part is harmless in itself: no block is kept for it. One
-// that crosses the part's edge, or a private entry outside it, is a damaged answer; and any area
-// outside, where the same answer reads soundly in the other layout, is most likely a map read in
-// the wrong one, whose kept places could be anywhere.
+// An area or a private entry that lies wholly outside the part is harmless in itself: no block is
+// kept for it. One that crosses the part's edge is a damaged answer; and any area outside, where
+// the same answer reads soundly in the other layout, is most likely a map read in the wrong one,
+// whose kept places could be anywhere.
 std::optional<std::string> SettleProtectMapInPart(ProtectMapAreas& areas)
 {
     const bool otherLayout = ReadsInOtherLayout(areas);
