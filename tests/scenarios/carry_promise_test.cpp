@@ -1486,8 +1486,8 @@ const Found kFound[] = {
      0x20000,
      1},
     {"a block holds both places of one region that the firmware names and the new place of "
-     "another; "
-     "the power goes on its second write, and the second run leaves the other's new place erased",
+     "another; the power goes on its second write, and the second run leaves the other's new place "
+     "erased",
      {.runs = {k64Of4KB},
       .regions = {{{0x8100, 0x80}, {0x8400, 0x80}}, {{0x20100, 0x80}, {0x8800, 0x80}}},
       .flashList = 0x100,
@@ -1497,8 +1497,8 @@ const Found kFound[] = {
      FaultKind::PowerLoss,
      0x8000,
      2},
-    {"a held write spoilt for good in an old place whose data stands at its new place already; the "
-     "second run carries the spoilt byte",
+    {"a held write spoilt for good in an old place whose data stands at its new place already; "
+     "the second run carries the spoilt byte",
      {.runs = {k64Of4KB},
       .regions = {{{0x8400, 0x800}, {0x30000, 0x800}}, {{0x20000, 0x80}, {0x8000, 0x80}}},
       .flashList = 0x100,
@@ -1508,8 +1508,7 @@ const Found kFound[] = {
      0x8000,
      1},
     {"a skipped block holds both places of a region and the end of the flash's list: the run "
-     "writes "
-     "nothing else and ends with status 0",
+     "writes nothing else and ends with status 0",
      {.runs = {k64Of4KB},
       .regions = {{{0x8100, 0x100}, {0x8400, 0x200}}},
       .flashList = 0x7FF0,
@@ -1527,20 +1526,20 @@ const Found kFound[] = {
 };
 
 // Found by the sweep, and not mended yet: a block that no old place shares with anything else but
-// that the old place fills, a new place over its own or another move's old place, and -RM areas
-// over several blocks. Run by hand with --gtest_also_run_disabled_tests.
+// that the old place fills, a new place over its own or another move's old place, also in the
+// block of the lists, -RM areas over several blocks, and a spoilt write that frees an old place
+// that the firmware names. Run by hand with --gtest_also_run_disabled_tests.
 const Found kStillBroken[] = {
     {"a skipped block holds the old place, the end of the new place and the start of the lists: "
-     "the "
-     "run writes nothing else and ends with status 0",
+     "the run writes nothing else and ends with status 0",
      {.runs = {k64Of4KB},
       .regions = {{{0x8A00, 0x2}, {0x7700, 0x18A0}}},
       .flashList = 0x8FFF,
       .imageList = 0x8FFF,
       .skipped = Span{0x8000, 0x1000}},
      1},
-    {"the same with a region that the firmware names: the second run keeps the spoilt old place as "
-     "the firmware's own data",
+    {"the write that frees a region's old place, which the firmware names, is spoilt for good; the "
+     "second run keeps the spoilt old place as the firmware's own data",
      {.runs = {k64Of4KB},
       .regions = {{{0x8000, 0x1000}, {0x20000, 0x1000}}},
       .flashList = 0x100,
@@ -1551,8 +1550,7 @@ const Found kStillBroken[] = {
      0x8000,
      1},
     {"both places of a region in one block, overlapping, on a firmware that names none; the "
-     "block's "
-     "last write fails, and the second run keeps the new place unwritten",
+     "block's last write fails, and the second run keeps the new place unwritten",
      {.runs = {k64Of4KB},
       .regions = {{{0x8100, 0x200}, {0x8180, 0x200}}},
       .flashList = 0x100,
@@ -1562,16 +1560,14 @@ const Found kStillBroken[] = {
      0x8000,
      2},
     {"-RM: the new place lies over the first of the old place's three blocks; the power goes on "
-     "the "
-     "last, and the second run refuses though the data stands at its new place",
+     "the last, and the second run refuses though the data stands at its new place",
      {.runs = {k64Of4KB}, .areas = {{{0x8800, 0x2000}, {0x7000, 0x2000}}}},
      1,
      FaultKind::PowerLoss,
      0xA000,
      1},
     {"a region's new place lies on another's old place, whose block's write is spoilt for good; "
-     "the "
-     "second run refuses, a keep rule covering the new place, though nothing was lost",
+     "the second run refuses, a keep rule covering the new place, though nothing was lost",
      {.runs = {k64Of4KB},
       .regions = {{{0x9000, 0x1800}, {0x20000, 0x1800}}, {{0x30100, 0x20}, {0x9100, 0x20}}},
       .flashList = 0x100,
@@ -1582,8 +1578,7 @@ const Found kStillBroken[] = {
      0x9000,
      1},
     {"-RM: the two places fill a block; a failed call on the old place's last block, and the "
-     "second "
-     "run refuses though the data stands at its new place",
+     "second run refuses though the data stands at its new place",
      {.runs = {k64Of4KB}, .areas = {{{0x8800, 0x1400}, {0x9A00, 0x1400}}}},
      1,
      FaultKind::Fails,
@@ -1597,6 +1592,29 @@ const Found kStillBroken[] = {
      FaultKind::PowerLoss,
      0x7000,
      1},
+    {"the power goes on the block of the flash's list once the image's list is written; the "
+     "firmware names the region, whose places overlap, and the second run keeps its new place "
+     "unwritten",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8001, 0xF}, {0x8000, 0x4E}}},
+      .flashList = 0x11FE7,
+      .imageList = 0x12FE7,
+      .named = true},
+     1,
+     FaultKind::PowerLoss,
+     0x11000,
+     1},
+    {"a region's new place lies on another's old place in the block of the lists, on a firmware "
+     "that names none; the block's last write fails, and the second run keeps that new place "
+     "unwritten",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8600, 0x20}, {0x20000, 0x20}}, {{0x30000, 0x20}, {0x8610, 0x20}}},
+      .flashList = 0x8000,
+      .imageList = 0x8000},
+     1,
+     FaultKind::Fails,
+     0x8000,
+     2},
 };
 
 void RunFound(const Found& found)
