@@ -1523,12 +1523,66 @@ const Found kFound[] = {
       .imageList = 0x7FF0,
       .skipped = Span{0x8000, 0x1000}},
      1},
+    {"both places of a region in one block, overlapping, on a firmware that names none; the "
+     "block's final write fails, and the second run keeps the new place unwritten",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8100, 0x200}, {0x8180, 0x200}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     1,
+     FaultKind::Fails,
+     0x8000,
+     1},
+    {"-RM: the two places fill a block; a failed call on the old place's last block, and the "
+     "second run refuses though the data stands at its new place",
+     {.runs = {k64Of4KB}, .areas = {{{0x8800, 0x1400}, {0x9A00, 0x1400}}}},
+     1,
+     FaultKind::Fails,
+     0x8000,
+     1},
+    {"the power goes on the block of the flash's list once the image's list is written; the "
+     "firmware names the region, whose places overlap, and the second run keeps its new place "
+     "unwritten",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8001, 0xF}, {0x8000, 0x4E}}},
+      .flashList = 0x11FE7,
+      .imageList = 0x12FE7,
+      .named = true},
+     1,
+     FaultKind::PowerLoss,
+     0x11000,
+     1},
+    {"a region moves down over its own old place, which runs into the next block, on a firmware "
+     "that names none; the write of the lists' block is spoilt for good, and the second run keeps "
+     "the new place unwritten",
+     {.runs = {{0x10000, 1},
+               {0x10000, 2},
+               {0x2000, 2},
+               {0x1000, 4},
+               {0x10000, 2},
+               {0x2000, 6},
+               {0x2000, 9},
+               {0x1000, 5},
+               {0x1000, 2},
+               {0x2000, 1}},
+      .regions = {{{0x37FFF, 0x2DCC}, {0x37FFF, 0x2DCC}},
+                  {{0x660B3, 0x29}, {0x0, 0x29}},
+                  {{0xF7E9, 0x818}, {0xF2DF, 0x818}}},
+      .flashList = 0x66000,
+      .imageList = 0x66000,
+      .unchanged = {0x20000, 0x30000, 0x32000, 0x34000, 0x35000, 0x48000, 0x58000, 0x5E000, 0x60000,
+                    0x62000, 0x64000, 0x68000, 0x6A000, 0x6C000, 0x6E000, 0x70000, 0x72000, 0x74000,
+                    0x76000, 0x77000, 0x78000, 0x79000, 0x7A000, 0x7B000, 0x7C000, 0x7D000}},
+     33,
+     FaultKind::CorruptForGood,
+     0x66000,
+     1},
 };
 
-// Found by the sweep, and not mended yet: a block that no old place shares with anything else but
-// that the old place fills, a new place over its own or another move's old place, also in the
-// block of the lists, -RM areas over several blocks, and a spoilt write that frees an old place
-// that the firmware names. Run by hand with --gtest_also_run_disabled_tests.
+// Found by the sweep, and not mended yet: a skipped block that holds an old place and a list, a
+// new place over another move's old place, also in the block of the lists, -RM areas over several
+// blocks, and a spoilt write that frees an old place that the firmware names. Run by hand with
+// --gtest_also_run_disabled_tests.
 const Found kStillBroken[] = {
     {"a skipped block holds the old place, the end of the new place and the start of the lists: "
      "the run writes nothing else and ends with status 0",
@@ -1549,16 +1603,6 @@ const Found kStillBroken[] = {
      FaultKind::CorruptForGood,
      0x8000,
      1},
-    {"both places of a region in one block, overlapping, on a firmware that names none; the "
-     "block's last write fails, and the second run keeps the new place unwritten",
-     {.runs = {k64Of4KB},
-      .regions = {{{0x8100, 0x200}, {0x8180, 0x200}}},
-      .flashList = 0x100,
-      .imageList = 0x100},
-     1,
-     FaultKind::Fails,
-     0x8000,
-     2},
     {"-RM: the new place lies over the first of the old place's three blocks; the power goes on "
      "the last, and the second run refuses though the data stands at its new place",
      {.runs = {k64Of4KB}, .areas = {{{0x8800, 0x2000}, {0x7000, 0x2000}}}},
@@ -1577,13 +1621,6 @@ const Found kStillBroken[] = {
      FaultKind::CorruptForGood,
      0x9000,
      1},
-    {"-RM: the two places fill a block; a failed call on the old place's last block, and the "
-     "second run refuses though the data stands at its new place",
-     {.runs = {k64Of4KB}, .areas = {{{0x8800, 0x1400}, {0x9A00, 0x1400}}}},
-     1,
-     FaultKind::Fails,
-     0x8000,
-     1},
     {"-RM: an area moves a byte down, beside one whose old place begins in the block before; the "
      "power goes on that block, and the second run carries the first again over its data",
      {.runs = {k64Of4KB},
@@ -1591,18 +1628,6 @@ const Found kStillBroken[] = {
      1,
      FaultKind::PowerLoss,
      0x7000,
-     1},
-    {"the power goes on the block of the flash's list once the image's list is written; the "
-     "firmware names the region, whose places overlap, and the second run keeps its new place "
-     "unwritten",
-     {.runs = {k64Of4KB},
-      .regions = {{{0x8001, 0xF}, {0x8000, 0x4E}}},
-      .flashList = 0x11FE7,
-      .imageList = 0x12FE7,
-      .named = true},
-     1,
-     FaultKind::PowerLoss,
-     0x11000,
      1},
     {"a region's new place lies on another's old place in the block of the lists, on a firmware "
      "that names none; the block's last write fails, and the second run keeps that new place "

@@ -150,7 +150,17 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     if (std::ranges::equal(CurrentRomAt(from), CurrentRomAt(to)))
         return CarrySource::OldPlace;
     const OldPlaceState old = StateOf(from, layout);
-    const auto written = [&](FlashRange block) { return IsWritten(block, layout, progress); };
+    // A block where the new place lies on the old one goes out once, as it ends: its part of the
+    // old place shows that it was written when nothing else in it can.
+    const auto freedHere = [&](FlashRange block) {
+        const RangeSet part =
+            Without(Without(Common(SetOf(block), SetOf(from)), layout.newPlaces), layout.kept);
+        return Touches(SetOf(from), to) && Touches(SetOf(from), block) && !part.empty() &&
+               FlashEqualsImage(part);
+    };
+    const auto written = [&](FlashRange block) {
+        return IsWritten(block, layout, progress) || freedHere(block);
+    };
     const bool newWritten =
         std::ranges::all_of(BlocksOf(to), written) && !TagMissingAtNewPlace(move);
     const bool waits = Touches(layout.heldBytes, to);
@@ -271,6 +281,7 @@ struct Places {
     RangeSet olds;
     RangeSet freedOlds; // those that this update writes over
     RangeSet news;
+    RangeSet ownOlds; // old places that their own new place overlaps
     FlashRange imageList;
     FlashRange flashList;
 };
@@ -283,6 +294,8 @@ Places PlacesToOrder()
     for (const CarryOver& move : places.moves) {
         AddRange(places.olds, move.from);
         AddRange(places.news, move.to);
+        if (Touches(SetOf(move.from), move.to))
+            AddRange(places.ownOlds, move.from);
     }
     places.freedOlds = Common(places.olds, RangesToWrite());
     const bool listsMatter =
@@ -326,6 +339,24 @@ std::optional<FlashRange> SwitchBlock(const Places& places)
             return RangeOf(block);
     }
     return std::nullopt;
+}
+
+// A block where a move's new place lies on its own old place, and which holds no other old place
+// that this update frees.
+bool FreesOnlyItsOwnOldPlace(FlashRange block, const Places& places)
+{
+    const RangeSet own = Common(places.ownOlds, SetOf(block));
+    if (own.empty() || !Touches(Common(places.news, own), block))
+        return false;
+    RangeSet others;
+    for (const CarryOver& move : places.moves) {
+        if (!Touches(SetOf(move.from), move.to))
+            AddRange(others, move.from);
+    }
+    const RangeSet othersFreed = Without(Common(others, places.freedOlds), own);
+    // The old part that shows the block freed on a later run.
+    const RangeSet shown = Without(own, places.news);
+    return !Touches(othersFreed, block) && !shown.empty();
 }
 
 FlashRange BlockOf(const PlannedWrite& write)
@@ -396,6 +427,13 @@ BlockPlan PlanOf(size_t n, const Places& places, const std::optional<FlashRange>
     };
     if (!roles.holdsOld && !roles.IsTables())
         return {BlockPlan::Plain, write(WriteTurn::NewPlaces, false, false), false};
+    if (FreesOnlyItsOwnOldPlace(range, places) && !keepsList && !roles.IsTables()) {
+        // Held, it would keep the old place where the new one lies on it. Written as it ends
+        // before the lists, it leaves the flash naming an old place that shows itself freed, and
+        // no run in between finds a new place named that holds nothing yet. It frees an old
+        // place, so it waits for every block of that move's new place, and a skipped one stops it.
+        return {BlockPlan::Early, write(WriteTurn::OldPlaces, false, false), false};
+    }
     if (roles.holdsNew && !isSwitch) {
         const PlannedWrite first = write(WriteTurn::NewPlaces, true, keepsList);
         return {BlockPlan::Early, first, first.form == WriteForm::Held};
