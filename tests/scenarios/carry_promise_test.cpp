@@ -1577,6 +1577,24 @@ const Found kFound[] = {
      FaultKind::CorruptForGood,
      0x66000,
      1},
+    {"a region over its own old place spans two blocks that wait on each other; freeing one of "
+     "them before the lists left a held new place that a second run took for written",
+     {.runs = {{0x2000, 6}, {0x2000, 1}, {0x10000, 2}},
+      .regions = {{{0x4491, 0x3B6F}, {0x40DF, 0x3B8D}}, {{0x2C04, 0x9E}, {0x2C8B, 0x9E}}},
+      .flashList = 0x1FDD,
+      .imageList = 0x1FDD,
+      .named = true,
+      .unchanged = {0xA000, 0xC000, 0xE000, 0x1E000}},
+     128},
+    {"a region over its own old place in one block, and another's places in a skipped block that "
+     "comes later: the run frees the first region's old place before it meets the skipped one",
+     {.runs = {{0x1000, 7}, {0x1000, 4}, {0x2000, 7}},
+      .regions = {{{0x4BE8, 0x4}, {0x4BE7, 0x4}}, {{0x8000, 0x367D}, {0xAF82, 0x367D}}},
+      .flashList = 0x10FFF,
+      .imageList = 0x1225B,
+      .skipped = Span{0xA000, 0x1000},
+      .unchanged = {0x0, 0x3000, 0x5000, 0x7000, 0x13000, 0x15000, 0x17000}},
+     533},
 };
 
 // Found by the sweep, and not mended yet: a skipped block that holds an old place and a list, a

@@ -281,7 +281,6 @@ struct Places {
     RangeSet olds;
     RangeSet freedOlds; // those that this update writes over
     RangeSet news;
-    RangeSet ownOlds; // old places that their own new place overlaps
     FlashRange imageList;
     FlashRange flashList;
 };
@@ -294,8 +293,6 @@ Places PlacesToOrder()
     for (const CarryOver& move : places.moves) {
         AddRange(places.olds, move.from);
         AddRange(places.news, move.to);
-        if (Touches(SetOf(move.from), move.to))
-            AddRange(places.ownOlds, move.from);
     }
     places.freedOlds = Common(places.olds, RangesToWrite());
     const bool listsMatter =
@@ -341,22 +338,38 @@ std::optional<FlashRange> SwitchBlock(const Places& places)
     return std::nullopt;
 }
 
-// A block where a move's new place lies on its own old place, and which holds no other old place
-// that this update frees.
-bool FreesOnlyItsOwnOldPlace(FlashRange block, const Places& places)
+bool IsTablesBlock(FlashRange block, const Places& places)
 {
-    const RangeSet own = Common(places.ownOlds, SetOf(block));
-    if (own.empty() || !Touches(Common(places.news, own), block))
+    return Touches(SetOf(places.imageList), block) || Touches(SetOf(places.flashList), block) ||
+           StartsWithBvdtSig(NewImageAt(block));
+}
+
+// A block where a move's new place lies on its own old place cannot carry the data in a held write,
+// which keeps the old place. It may go out once, as it ends, before the lists, where a later run
+// sees it freed: when the two places share no other block, the block frees no other old place and
+// shows part of the old one outside every new place, and every other block of the new place gets
+// all its data before.
+bool EndsBeforeTheLists(FlashRange block, const Places& places)
+{
+    if (IsTablesBlock(block, places))
         return false;
-    RangeSet others;
-    for (const CarryOver& move : places.moves) {
-        if (!Touches(SetOf(move.from), move.to))
-            AddRange(others, move.from);
-    }
-    const RangeSet othersFreed = Without(Common(others, places.freedOlds), own);
-    // The old part that shows the block freed on a later run.
-    const RangeSet shown = Without(own, places.news);
-    return !Touches(othersFreed, block) && !shown.empty();
+    return std::ranges::any_of(places.moves, [&](const CarryOver& move) {
+        const RangeSet overlap = Common(SetOf(move.from), SetOf(move.to));
+        if (!Touches(overlap, block) || !Without(overlap, SetOf(block)).empty())
+            return false;
+        const RangeSet freedHere = Common(places.freedOlds, SetOf(block));
+        const RangeSet shown = Without(Common(SetOf(move.from), SetOf(block)), places.news);
+        if (!Without(freedHere, SetOf(move.from)).empty() || shown.empty())
+            return false;
+        return std::ranges::all_of(g_FlashBlockTable, [&](const FlashBlockEntry& entry) {
+            const FlashRange other = RangeOf(entry);
+            if (other == block || !Touches(SetOf(move.to), other))
+                return true;
+            const RangeSet part = Common(SetOf(move.to), SetOf(other));
+            return !IsTablesBlock(other, places) && !Touches(SetOf(move.from), other) &&
+                   Common(part, places.freedOlds).empty();
+        });
+    });
 }
 
 FlashRange BlockOf(const PlannedWrite& write)
@@ -407,7 +420,7 @@ std::optional<std::vector<PlannedWrite>> InDependencyOrder(std::vector<PlannedWr
 
 // The writes of one block, and where they go.
 struct BlockPlan {
-    enum Group { Plain, Early, BeforeSwitch, Switch, AfterSwitch, OldOnly } group;
+    enum Group { Plain, Early, EndsEarly, BeforeSwitch, Switch, AfterSwitch, OldOnly } group;
     PlannedWrite first;
     bool secondWrite;
 };
@@ -427,12 +440,11 @@ BlockPlan PlanOf(size_t n, const Places& places, const std::optional<FlashRange>
     };
     if (!roles.holdsOld && !roles.IsTables())
         return {BlockPlan::Plain, write(WriteTurn::NewPlaces, false, false), false};
-    if (FreesOnlyItsOwnOldPlace(range, places) && !keepsList && !roles.IsTables()) {
-        // Held, it would keep the old place where the new one lies on it. Written as it ends
-        // before the lists, it leaves the flash naming an old place that shows itself freed, and
-        // no run in between finds a new place named that holds nothing yet. It frees an old
-        // place, so it waits for every block of that move's new place, and a skipped one stops it.
-        return {BlockPlan::Early, write(WriteTurn::OldPlaces, false, false), false};
+    if (EndsBeforeTheLists(range, places)) {
+        // No run finds a named new place that holds nothing yet: before the lists the flash names
+        // an old place that shows itself freed. It frees an old place, so it goes after every
+        // other block of turn 1, and a skipped one stops it.
+        return {BlockPlan::EndsEarly, write(WriteTurn::OldPlaces, false, false), false};
     }
     if (roles.holdsNew && !isSwitch) {
         const PlannedWrite first = write(WriteTurn::NewPlaces, true, keepsList);
