@@ -344,32 +344,40 @@ bool IsTablesBlock(FlashRange block, const Places& places)
            StartsWithBvdtSig(NewImageAt(block));
 }
 
-// A block where a move's new place lies on its own old place cannot carry the data in a held write,
-// which keeps the old place. It may go out once, as it ends, before the lists, where a later run
-// sees it freed: when the two places share no other block, the block frees no other old place and
-// shows part of the old one outside every new place, and every other block of the new place gets
-// all its data before.
-bool EndsBeforeTheLists(FlashRange block, const Places& places)
+// Every block of the move's new place but `block` gets all its data in turn 1: none of them is a
+// tables block or holds the old place, and no held write keeps an old place on it.
+bool WholeBefore(const CarryOver& move, FlashRange block, const Places& places)
 {
-    if (IsTablesBlock(block, places))
-        return false;
-    return std::ranges::any_of(places.moves, [&](const CarryOver& move) {
-        const RangeSet overlap = Common(SetOf(move.from), SetOf(move.to));
-        if (!Touches(overlap, block) || !Without(overlap, SetOf(block)).empty())
-            return false;
-        const RangeSet freedHere = Common(places.freedOlds, SetOf(block));
-        const RangeSet shown = Without(Common(SetOf(move.from), SetOf(block)), places.news);
-        if (!Without(freedHere, SetOf(move.from)).empty() || shown.empty())
-            return false;
-        return std::ranges::all_of(g_FlashBlockTable, [&](const FlashBlockEntry& entry) {
-            const FlashRange other = RangeOf(entry);
-            if (other == block || !Touches(SetOf(move.to), other))
-                return true;
-            const RangeSet part = Common(SetOf(move.to), SetOf(other));
-            return !IsTablesBlock(other, places) && !Touches(SetOf(move.from), other) &&
-                   Common(part, places.freedOlds).empty();
-        });
+    return std::ranges::all_of(g_FlashBlockTable, [&](const FlashBlockEntry& entry) {
+        const FlashRange other = RangeOf(entry);
+        if (other == block || !Touches(SetOf(move.to), other))
+            return true;
+        const RangeSet part = Common(SetOf(move.to), SetOf(other));
+        return !IsTablesBlock(other, places) && !Touches(SetOf(move.from), other) &&
+               Common(part, places.freedOlds).empty();
     });
+}
+
+// A block where a move's new place lies on its own old place cannot carry the data in a held write,
+// which keeps the old place. It goes out once, as it ends, where that is safe: the two places meet
+// in this block alone, and every move whose old place it frees has the rest of its new place whole
+// before. Written before the switch, it must also show each of those old places freed, by bytes
+// outside every new place, for the flash still names them.
+bool EndsAtItsFirstWrite(FlashRange block, const Places& places, bool beforeSwitch)
+{
+    bool overlapsHere = false;
+    for (const CarryOver& move : places.moves) {
+        if (!Touches(Common(places.freedOlds, SetOf(move.from)), block))
+            continue;
+        const RangeSet overlap = Common(SetOf(move.from), SetOf(move.to));
+        if (!Without(overlap, SetOf(block)).empty())
+            return false;
+        overlapsHere = overlapsHere || !overlap.empty();
+        const RangeSet shown = Without(Common(SetOf(move.from), SetOf(block)), places.news);
+        if ((beforeSwitch && shown.empty()) || !WholeBefore(move, block, places))
+            return false;
+    }
+    return overlapsHere;
 }
 
 FlashRange BlockOf(const PlannedWrite& write)
@@ -440,11 +448,16 @@ BlockPlan PlanOf(size_t n, const Places& places, const std::optional<FlashRange>
     };
     if (!roles.holdsOld && !roles.IsTables())
         return {BlockPlan::Plain, write(WriteTurn::NewPlaces, false, false), false};
-    if (EndsBeforeTheLists(range, places)) {
+    if (roles.holdsNew && !isSwitch && !keepsList && !roles.startsTable &&
+        EndsAtItsFirstWrite(range, places, true)) {
         // No run finds a named new place that holds nothing yet: before the lists the flash names
         // an old place that shows itself freed. It frees an old place, so it goes after every
         // other block of turn 1, and a skipped one stops it.
         return {BlockPlan::EndsEarly, write(WriteTurn::OldPlaces, false, false), false};
+    }
+    if (isSwitch && EndsAtItsFirstWrite(range, places, false)) {
+        // The lists name the new place from the write that puts the data there.
+        return {BlockPlan::Switch, write(WriteTurn::Tables, false, false), false};
     }
     if (roles.holdsNew && !isSwitch) {
         const PlannedWrite first = write(WriteTurn::NewPlaces, true, keepsList);
