@@ -151,12 +151,12 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
         return CarrySource::OldPlace;
     const OldPlaceState old = StateOf(from, layout);
     // A block where the new place lies on the old one goes out once, as it ends: its part of the
-    // old place shows that it was written when nothing else in it can.
+    // old place shows that it was written when nothing else in it can, and the rest must agree.
     const auto freedHere = [&](FlashRange block) {
         const RangeSet part =
             Without(Without(Common(SetOf(block), SetOf(from)), layout.newPlaces), layout.kept);
         return Touches(SetOf(from), to) && Touches(SetOf(from), block) && !part.empty() &&
-               FlashEqualsImage(part);
+               FlashEqualsImage(part) && ShowsImage(block, layout) != false;
     };
     const auto written = [&](FlashRange block) {
         return IsWritten(block, layout, progress) || freedHere(block);
@@ -344,17 +344,16 @@ bool IsTablesBlock(FlashRange block, const Places& places)
            StartsWithBvdtSig(NewImageAt(block));
 }
 
-// Every block of the move's new place but `block` gets all its data in turn 1: none of them is a
-// tables block or holds the old place, and no held write keeps an old place on it.
+// Every block of the move's new place but `block` goes out once, as it ends, in the first part of
+// turn 1: none of them is a tables block or frees an old place. A later run can then tell them
+// written as it tells any block that holds no old place.
 bool WholeBefore(const CarryOver& move, FlashRange block, const Places& places)
 {
     return std::ranges::all_of(g_FlashBlockTable, [&](const FlashBlockEntry& entry) {
         const FlashRange other = RangeOf(entry);
         if (other == block || !Touches(SetOf(move.to), other))
             return true;
-        const RangeSet part = Common(SetOf(move.to), SetOf(other));
-        return !IsTablesBlock(other, places) && !Touches(SetOf(move.from), other) &&
-               Common(part, places.freedOlds).empty();
+        return !IsTablesBlock(other, places) && !Touches(places.olds, other);
     });
 }
 
