@@ -19,6 +19,7 @@ namespace {
 // range may hold what the flash had before whether or not the block was written; the others
 // hold the new image's bytes once it was.
 struct Layout {
+    RangeSet oldPlaces;
     RangeSet newPlaces;
     RangeSet lists;
     RangeSet kept;
@@ -123,14 +124,26 @@ Progress ProgressOf(const Layout& layout)
     return progress;
 }
 
-// A block that holds only new places and kept bytes goes out with the blocks that hold nothing
-// carried, so those vouch for it.
+// A held write leaves old places as they were, so where they show the new image, the block went
+// out as it ends.
+bool OldPlacesShowImage(FlashRange block, const Layout& layout)
+{
+    const RangeSet part =
+        Without(Without(Common(layout.oldPlaces, SetOf(block)), layout.newPlaces), layout.kept);
+    return !part.empty() && FlashEqualsImage(part);
+}
+
+// A block without witness bytes counts when its old places show the new image, or when it holds
+// only new places and kept bytes: it goes out with the blocks that hold nothing carried, so those
+// vouch for it.
 bool IsWritten(FlashRange block, const Layout& layout, const Progress& progress)
 {
     if (IsErased(block))
         return false;
-    return ShowsImage(block, layout)
-        .value_or(!Touches(layout.heldBytes, block) && progress.plainWritten);
+    if (const std::optional<bool> shown = ShowsImage(block, layout))
+        return *shown;
+    return OldPlacesShowImage(block, layout) ||
+           (!Touches(layout.heldBytes, block) && progress.plainWritten);
 }
 
 // An area that begins with its tag takes it along: a new place without it holds no copy yet.
@@ -193,6 +206,7 @@ Layout LayoutOf(const RangeSet& kept)
         RemoveRange(layout.kept, move.places.from);
     for (const CarriedData& move : g_CarriedData) {
         AddRange(layout.newPlaces, move.places.to);
+        AddRange(layout.oldPlaces, move.places.from);
         AddRange(layout.heldBytes, move.places.from);
     }
     AddRange(layout.lists, g_FlashPrivateRegionTable);
@@ -452,7 +466,9 @@ BlockPlan PlanOf(size_t n, const Places& places, const std::optional<FlashRange>
         // No run finds a named new place that holds nothing yet: before the lists the flash names
         // an old place that shows itself freed. It frees an old place, so it goes after every
         // other block of turn 1, and a skipped one stops it.
-        return {BlockPlan::EndsEarly, write(WriteTurn::OldPlaces, false, false), false};
+        PlannedWrite first = write(WriteTurn::OldPlaces, false, false);
+        first.endsEarly = true;
+        return {BlockPlan::EndsEarly, first, false};
     }
     if (isSwitch && EndsAtItsFirstWrite(range, places, false)) {
         // The lists name the new place from the write that puts the data there.

@@ -60,6 +60,9 @@ struct PlannedWrite {
     bool carries;
     // Held before the flash names the image's list: the flash's own list stays with the old places.
     bool keepsFlashList;
+    // Written as it ends before the lists, where a new place lies on its own old place: if the
+    // lists cannot follow, its held form puts the old place back.
+    bool endsEarly = false;
 };
 
 struct WriteOrder {

@@ -93,6 +93,7 @@ bool UpdateRomBlocks()
     if (g_LoadedImage.mode != LoadMode::UpdateBlock)
         LogReservedBlocks(g_FlashBlockTable);
     std::optional<uint32_t> skippedCarrier;
+    std::vector<PlannedWrite> endedEarly;
     for (const PlannedWrite& write : OrderBlockWrites().writes) {
         const FlashBlockEntry& block = g_FlashBlockTable[write.block];
         if (skippedCarrier && write.turn != WriteTurn::NewPlaces)
@@ -102,10 +103,21 @@ bool UpdateRomBlocks()
         const BlockOutcome outcome = WriteBlock(write);
         if (outcome == BlockOutcome::Failed)
             return false;
+        if (outcome == BlockOutcome::Written && write.endsEarly)
+            endedEarly.push_back(write);
         if (outcome == BlockOutcome::Skipped && write.carries && !skippedCarrier)
             skippedCarrier = block.address;
     }
-    return !skippedCarrier || RefuseSkippedCarrier(*skippedCarrier);
+    if (!skippedCarrier)
+        return true;
+    // The lists will not name the new places: the old places that went early must hold the data
+    // again.
+    for (PlannedWrite write : endedEarly) {
+        write.form = WriteForm::Held;
+        if (WriteBlock(write) == BlockOutcome::Failed)
+            return false;
+    }
+    return RefuseSkippedCarrier(*skippedCarrier);
 }
 
 BlockBeep::BlockBeep(uint32_t blockNumber)
