@@ -1702,6 +1702,31 @@ const Found kFound[] = {
                     0x13000, 0x14000, 0x15000, 0x16000, 0x17000, 0x18000, 0x19000, 0x1A000,
                     0x1D000, 0x21000, 0x23000, 0x25000, 0x27000, 0x29000, 0x2B000, 0x2D000}},
      774},
+    {"-RM: an area fills its old place's block, whose write is spoilt for good; the second run "
+     "carried the spoilt bytes over the data at the new place",
+     {.runs = {k64Of4KB}, .areas = {{{0x8000, 0x1000}, {0x20000, 0x1000}}}},
+     1,
+     FaultKind::CorruptForGood,
+     0x8000,
+     1},
+    {"-RM: an area moves down a byte, and its old place runs on into the next block; the power "
+     "goes on another area's old place before that block is written, and the second run shifted "
+     "the data once more",
+     {.runs = {{0x2000, 4}, {0x10000, 2}},
+      .areas = {{{0x7FFF, 0x4}, {0x8001, 0x4}}, {{0x12ABA, 0x5547}, {0x12AB9, 0x5547}}},
+      .kept = {{0x1B0B5, 0x55B}, {0x9EBE, 0x144}},
+      .unchanged = {0x0, 0x2000, 0x4000}},
+     313,
+     FaultKind::PowerLoss,
+     0x6000,
+     1},
+    {"-RM: an area's new place fills a block of 64 KB over most of its old place; the power goes "
+     "on the old place's other block, and the second run refused though the data stood whole",
+     {.runs = {{0x10000, 2}}, .areas = {{{0x1F45, 0x10000}, {0x0, 0x10000}}}},
+     600,
+     FaultKind::PowerLoss,
+     0x10000,
+     1},
 };
 
 // Found by the sweep, and not mended yet: a skipped block that holds an old place and a list, a

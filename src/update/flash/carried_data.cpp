@@ -155,6 +155,14 @@ bool TagMissingAtNewPlace(const CarriedData& move)
     return move.tagged && !tag.empty() && HasTag(from, 0, tag) && !HasTag(to, 0, tag);
 }
 
+// The area's tag has gone from its old place to its new one: the data went with it.
+bool TagHasMoved(const CarriedData& move)
+{
+    const std::string& tag = move.places.tag;
+    return move.tagged && !tag.empty() && HasTag(CurrentRomAt(move.places.to), 0, tag) &&
+           !HasTag(CurrentRomAt(move.places.from), 0, tag);
+}
+
 CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress& progress)
 {
     const FlashRange from = move.places.from;
@@ -177,6 +185,11 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     const bool newWritten =
         std::ranges::all_of(BlocksOf(to), written) && !TagMissingAtNewPlace(move);
     const bool waits = Touches(layout.heldBytes, to);
+    // Where the new place lies on the old one, the old place may show nothing of its own. A held
+    // write keeps the old place and its tag, so only the final write of its first block, which
+    // comes after every write that the new place waits for, takes the tag away.
+    if (TagHasMoved(move) && std::ranges::none_of(BlocksOf(to), IsErased))
+        return CarrySource::NewPlace;
     // Old places are freed only once the new places and the tables are written, so without a
     // new place written, what looks freed is the data itself.
     if (old.erased || old.asImage || (progress.tablesWritten && old.shownFinal)) {
