@@ -1727,6 +1727,16 @@ const Found kFound[] = {
      FaultKind::PowerLoss,
      0x10000,
      1},
+    {"a region over its own old place shares its block with one that stays; the power goes on the "
+     "image's list, and the second run took the staying region's bytes for the block unwritten",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8100, 0x40}, {0x8100, 0x40}}, {{0x8800, 0x100}, {0x8780, 0x100}}},
+      .flashList = 0x100,
+      .imageList = 0x1100},
+     1,
+     FaultKind::PowerLoss,
+     0x1000,
+     1},
 };
 
 // Found by the sweep, and not mended yet: a skipped block that holds an old place and a list, a

@@ -241,13 +241,17 @@ void JudgeCarriedData(const std::vector<CarryOver>& privateMoves,
                       const std::vector<CarryOver>& taggedMoves, const RangeSet& kept)
 {
     g_CarriedData.clear();
+    // A place that stays holds the flash's own bytes whether or not its block was written.
+    RangeSet silent = kept;
     for (const auto& [moves, tagged] : {std::pair{&privateMoves, false}, {&taggedMoves, true}}) {
         for (const CarryOver& move : *moves) {
             if (move.from != move.to)
                 g_CarriedData.push_back({move, tagged});
+            else
+                AddRange(silent, move.from);
         }
     }
-    const Layout layout = LayoutOf(kept);
+    const Layout layout = LayoutOf(silent);
     const Progress progress = ProgressOf(layout);
     for (CarriedData& move : g_CarriedData) {
         move.source = Judge(move, layout, progress);
