@@ -1737,6 +1737,21 @@ const Found kFound[] = {
      FaultKind::PowerLoss,
      0x1000,
      1},
+    {"a region's new place lies on another's old place, in a block that holds both of the other's "
+     "places, on a firmware that names none: written held and again after the switch, a power "
+     "loss on its second write left the first region at an old place that nothing named; the "
+     "power goes on its one write now",
+     {.runs = {{0x10000, 2}},
+      .regions = {{{0xFAE9, 0x518}, {0xFAE9, 0x518}},
+                  {{0x1DC1A, 0x23E6}, {0x17D1C, 0x249A}},
+                  {{0xD23A, 0x19}, {0x1FFE6, 0x19}}},
+      .flashList = 0x1,
+      .imageList = 0x1,
+      .kept = {{0x48E3, 0xEF}}},
+     129,
+     FaultKind::PowerLoss,
+     0x10000,
+     1},
 };
 
 // Found by the sweep, and not mended yet: a skipped block that holds an old place and a list, a

@@ -314,6 +314,9 @@ struct Places {
     RangeSet news;
     FlashRange imageList;
     FlashRange flashList;
+    // Once the lists are switched, a later run finds a private region's old place only where the
+    // firmware names it.
+    bool oldPlacesUnnamed = false;
 };
 
 // The lists say where private regions are only while one of them moves, and only if the flash
@@ -326,6 +329,7 @@ Places PlacesToOrder()
         AddRange(places.news, move.to);
     }
     places.freedOlds = Common(places.olds, RangesToWrite());
+    places.oldPlacesUnnamed = g_FwPrivateRegions.empty();
     const bool listsMatter =
         !g_bKeepOldPlaces && std::ranges::any_of(g_CarriedData, [](const CarriedData& move) {
             return !move.tagged && move.source == CarrySource::OldPlace;
@@ -388,26 +392,25 @@ bool WholeBefore(const CarryOver& move, FlashRange block, const Places& places)
     });
 }
 
-// A block where a move's new place lies on its own old place cannot carry the data in a held write,
-// which keeps the old place. It goes out once, as it ends, where that is safe: the two places meet
-// in this block alone, and every move whose old place it frees has the rest of its new place whole
-// before. Written before the switch, it must also show each of those old places freed, by bytes
-// outside every new place, for the flash still names them.
+// A block where a new place lies on an old place that the block frees, the move's own or another's,
+// cannot carry that data in a held write, which keeps the old place. It goes out once, as it ends,
+// where that is safe: every move whose old place it frees has its two places meet in this block
+// alone, if they meet, and the rest of its new place whole before. Written before the switch, it
+// must also show each of those old places freed, by bytes outside every new place, for the flash
+// still names them.
 bool EndsAtItsFirstWrite(FlashRange block, const Places& places, bool beforeSwitch)
 {
-    bool overlapsHere = false;
-    for (const CarryOver& move : places.moves) {
-        if (!Touches(Common(places.freedOlds, SetOf(move.from)), block))
-            continue;
+    const RangeSet freedHere = Common(places.freedOlds, SetOf(block));
+    if (Common(places.news, freedHere).empty())
+        return false;
+    return std::ranges::all_of(places.moves, [&](const CarryOver& move) {
+        if (!Touches(Common(freedHere, SetOf(move.from)), block))
+            return true;
         const RangeSet overlap = Common(SetOf(move.from), SetOf(move.to));
-        if (!Without(overlap, SetOf(block)).empty())
-            return false;
-        overlapsHere = overlapsHere || !overlap.empty();
         const RangeSet shown = Without(Common(SetOf(move.from), SetOf(block)), places.news);
-        if ((beforeSwitch && shown.empty()) || !WholeBefore(move, block, places))
-            return false;
-    }
-    return overlapsHere;
+        return Without(overlap, SetOf(block)).empty() && (!beforeSwitch || !shown.empty()) &&
+               WholeBefore(move, block, places);
+    });
 }
 
 FlashRange BlockOf(const PlannedWrite& write)
@@ -427,6 +430,29 @@ bool MustPrecede(const PlannedWrite& first, const PlannedWrite& second, const Pl
         if (unwrittenOnly)
             newPart = Common(newPart, places.freedOlds);
         return !newPart.empty() && Touches(SetOf(move.from), BlockOf(second));
+    });
+}
+
+// In the last turn, a private region's old place that the firmware does not name goes before the
+// second write of a block that holds its new place, where the held write put all the data there:
+// should that write fail, the data's only copy is in that block, rather than at a place that no
+// later run can find.
+bool MustPrecedeOnceSwitched(const PlannedWrite& first, const PlannedWrite& second,
+                             const Places& places)
+{
+    if (first.block == second.block)
+        return false;
+    return std::ranges::any_of(places.moves, [&](const CarryOver& move) {
+        const auto newPartOf = [&](const PlannedWrite& write) {
+            return Common(SetOf(move.to), SetOf(BlockOf(write)));
+        };
+        const RangeSet newInFirst = newPartOf(first);
+        const bool unnamed = move.tag.empty() && places.oldPlacesUnnamed;
+        if (!unnamed || !Common(newInFirst, places.freedOlds).empty())
+            return !newInFirst.empty() && Touches(SetOf(move.from), BlockOf(second));
+        const RangeSet newInSecond = newPartOf(second);
+        return Touches(SetOf(move.from), BlockOf(first)) && !newInSecond.empty() &&
+               Common(newInSecond, places.freedOlds).empty();
     });
 }
 
@@ -542,7 +568,10 @@ WriteOrder OrderBlockWrites()
     WriteOrder order;
     for (const std::vector<PlannedWrite>& group : groups)
         order.writes.insert(order.writes.end(), group.begin(), group.end());
-    const auto oldsInOrder = InDependencyOrder(olds, strong, weak);
+    const auto once = [&](const PlannedWrite& a, const PlannedWrite& b) {
+        return MustPrecedeOnceSwitched(a, b, places);
+    };
+    const auto oldsInOrder = InDependencyOrder(olds, once, weak);
     if (!oldsInOrder)
         order.deadlock = BlockOf(olds.front());
     const std::vector<PlannedWrite>& last = oldsInOrder ? *oldsInOrder : olds;
