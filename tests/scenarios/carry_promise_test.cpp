@@ -1752,12 +1752,53 @@ const Found kFound[] = {
      FaultKind::PowerLoss,
      0x10000,
      1},
+    {"the switch block holds a region's old place, which the firmware names, and its held write is "
+     "spoilt for good there; the second run kept the spoilt old place as the firmware's own data",
+     {.runs = {{0x2000, 7}, {0x1000, 12}, {0x10000, 1}, {0x1000, 3}, {0x2000, 2}, {0x10000, 2}},
+      .regions = {{{0xAAB1, 0xA2D}, {0x29502, 0xAFE}}},
+      .areas = {{{0x1FACF, 0x22}, {0xBB2D, 0x22}}},
+      .flashList = 0xBFE7,
+      .imageList = 0xDE2D,
+      .named = true,
+      .kept = {{0x1DB0F, 0x66B}, {0x3E84, 0x17C}},
+      .unchanged = {0x0,     0x4000,  0x6000,  0xE000,  0xF000,  0x10000, 0x13000,
+                    0x14000, 0x15000, 0x16000, 0x17000, 0x18000, 0x19000, 0x2A000,
+                    0x2B000, 0x2C000, 0x2D000, 0x2F000, 0x31000, 0x41000}},
+     352,
+     FaultKind::CorruptForGood,
+     0xA000,
+     1},
+    {"-RM: the new place lies over the first of the old place's three blocks; the power goes on "
+     "the last, and the second run refuses though the data stands at its new place",
+     {.runs = {k64Of4KB}, .areas = {{{0x8800, 0x2000}, {0x7000, 0x2000}}}},
+     1,
+     FaultKind::PowerLoss,
+     0xA000,
+     1},
+    {"-RM: an area moves a byte down, beside one whose old place begins in the block before; the "
+     "power goes on that block, and the second run carries the first again over its data",
+     {.runs = {k64Of4KB},
+      .areas = {{{0x7FFF, 0x4}, {0x8010, 0x4}}, {{0x8101, 0xF00}, {0x8100, 0xF00}}}},
+     1,
+     FaultKind::PowerLoss,
+     0x7000,
+     1},
+    {"a region's new place lies on another's old place in the block of the lists, on a firmware "
+     "that names none; the block's final write fails, and the second run keeps that new place "
+     "unwritten",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8600, 0x20}, {0x20000, 0x20}}, {{0x30000, 0x20}, {0x8610, 0x20}}},
+      .flashList = 0x8000,
+      .imageList = 0x8000},
+     1,
+     FaultKind::Fails,
+     0x8000,
+     1},
 };
 
 // Found by the sweep, and not mended yet: a skipped block that holds an old place and a list, a
-// new place over another move's old place, also in the block of the lists, -RM areas over several
-// blocks, and a spoilt write that frees an old place that the firmware names. Run by hand with
-// --gtest_also_run_disabled_tests.
+// new place over another move's old place whose block's write is spoilt, and a spoilt write that
+// frees an old place that the firmware names. Run by hand with --gtest_also_run_disabled_tests.
 const Found kStillBroken[] = {
     {"a skipped block holds the old place, the end of the new place and the start of the lists: "
      "the run writes nothing else and ends with status 0",
@@ -1778,13 +1819,6 @@ const Found kStillBroken[] = {
      FaultKind::CorruptForGood,
      0x8000,
      1},
-    {"-RM: the new place lies over the first of the old place's three blocks; the power goes on "
-     "the last, and the second run refuses though the data stands at its new place",
-     {.runs = {k64Of4KB}, .areas = {{{0x8800, 0x2000}, {0x7000, 0x2000}}}},
-     1,
-     FaultKind::PowerLoss,
-     0xA000,
-     1},
     {"a region's new place lies on another's old place, whose block's write is spoilt for good; "
      "the second run refuses, a keep rule covering the new place, though nothing was lost",
      {.runs = {k64Of4KB},
@@ -1796,25 +1830,6 @@ const Found kStillBroken[] = {
      FaultKind::CorruptForGood,
      0x9000,
      1},
-    {"-RM: an area moves a byte down, beside one whose old place begins in the block before; the "
-     "power goes on that block, and the second run carries the first again over its data",
-     {.runs = {k64Of4KB},
-      .areas = {{{0x7FFF, 0x4}, {0x8010, 0x4}}, {{0x8101, 0xF00}, {0x8100, 0xF00}}}},
-     1,
-     FaultKind::PowerLoss,
-     0x7000,
-     1},
-    {"a region's new place lies on another's old place in the block of the lists, on a firmware "
-     "that names none; the block's last write fails, and the second run keeps that new place "
-     "unwritten",
-     {.runs = {k64Of4KB},
-      .regions = {{{0x8600, 0x20}, {0x20000, 0x20}}, {{0x30000, 0x20}, {0x8610, 0x20}}},
-      .flashList = 0x8000,
-      .imageList = 0x8000},
-     1,
-     FaultKind::Fails,
-     0x8000,
-     2},
 };
 
 void RunFound(const Found& found)

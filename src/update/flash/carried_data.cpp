@@ -199,8 +199,8 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
         return old.erased && progress.tablesWritten ? CarrySource::Neither : CarrySource::OldPlace;
     }
     // Once the lists are written, a new place that no held write waits for holds its data. An
-    // untouched old place that differs from it holds something else.
-    if (g_bListsWritten && !move.tagged && !waits && newWritten)
+    // old place that differs from it, and whose blocks show no write, holds something else.
+    if (g_bListsWritten && !move.tagged && !waits && newWritten && !old.shownImage)
         return CarrySource::Firmware;
     // A held write that went wrong has spoilt the old place after the new one was written.
     if (old.shownImage && newWritten && progress.plainWritten && !waits)
