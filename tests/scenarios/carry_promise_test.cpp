@@ -1217,7 +1217,7 @@ private:
             return !Broken();
         }
         if (model_.stopsAtSkip)
-            return SkipStops(run) && SkipStops(Again());
+            return SkipStops(run, false) && SkipStops(Again(), true);
         EXPECT_EQ(run.status, 0) << Shown{run};
         EXPECT_EQ(run.trace.how, "restart") << Shown{run};
         EXPECT_THAT(flash, SameBytes(model_.clean));
@@ -1237,19 +1237,38 @@ private:
     }
 
     // A skipped block that holds a new place or a list stops the move: no old place is freed,
-    // and the flash still names the old places.
-    bool SkipStops(const RunResult& run)
+    // and the flash still names the old places. But a skipped block that holds the flash's list
+    // may come after the switch; from there on the flash names the image's list, and the regions
+    // must stand at their new places. A run that finds the lists switched has nothing at stake in
+    // that block, and goes on.
+    bool SkipStops(const RunResult& run, bool again)
     {
         const Bytes flash = board_->Flash();
         const Span skipped = *c_.layout.skipped;
-        EXPECT_EQ(run.status, kWriteRomFail) << Shown{run};
-        EXPECT_TRUE(run.Says(kMoveFailed)) << Shown{run};
-        EXPECT_TRUE(run.Says(Hex(FlashAddress(c_.size, skipped.offset)).substr(2))) << Shown{run};
+        const bool switched = c_.Moves() && Overlap(skipped, model_.lists[0]) &&
+                              OffsetOf(flash, "$KOVRA") != model_.lists[0].offset;
+        if (again && switched) {
+            EXPECT_EQ(run.status, 0) << Shown{run};
+        } else {
+            EXPECT_EQ(run.status, kWriteRomFail) << Shown{run};
+            EXPECT_TRUE(run.Says(kMoveFailed)) << Shown{run};
+            EXPECT_TRUE(run.Says(Hex(FlashAddress(c_.size, skipped.offset)).substr(2)))
+                << Shown{run};
+        }
         EXPECT_THAT(Cut(flash, skipped.offset, skipped.size),
                     SameBytes(Cut(c_.flash, skipped.offset, skipped.size)));
         if (!BlocksAreForms(flash, "a skipped block"))
             return false;
         for (const Move& m : model_.moves) {
+            const bool region = std::ranges::any_of(c_.layout.regions, [&](const Move& r) {
+                return r.from.offset == m.from.offset && r.to.offset == m.to.offset;
+            });
+            if (switched && region) {
+                EXPECT_THAT(Cut(flash, m.to.offset, m.from.size),
+                            SameBytes(Cut(c_.flash, m.from.offset, m.from.size)))
+                    << "the new place " << Hex(m.to.offset) << " lacks the data";
+                continue;
+            }
             EXPECT_THAT(Cut(flash, m.from.offset, m.from.size),
                         SameBytes(Cut(c_.flash, m.from.offset, m.from.size)))
                 << "the old place " << Hex(m.from.offset) << " was freed";
@@ -1794,6 +1813,34 @@ const Found kFound[] = {
      FaultKind::Fails,
      0x8000,
      1},
+    {"a region over its own old place, and the block of the flash's list skipped after the switch: "
+     "writing the early block back in its held form spoilt the new place that the lists named",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8100, 0x400}, {0x8300, 0x400}}},
+      .flashList = 0x30000,
+      .imageList = 0x1100,
+      .skipped = Span{0x30000, 0x1000}},
+     1},
+    {"the same on a firmware that names the region",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8100, 0x400}, {0x8300, 0x400}}},
+      .flashList = 0x30000,
+      .imageList = 0x1100,
+      .named = true,
+      .skipped = Span{0x30000, 0x1000}},
+     1},
+    {"a region moves within a block that is the same in both builds and has no bytes outside the "
+     "places: a first run took the old place for freed",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8800, 0x800}, {0x8000, 0x800}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true,
+      .unchanged = {0x8000}},
+     1},
+    {"-RM: the same with an area",
+     {.runs = {k64Of4KB}, .areas = {{{0x8800, 0x800}, {0x8000, 0x800}}}, .unchanged = {0x8000}},
+     1},
 };
 
 // Found by the sweep, and not mended yet: a skipped block that holds an old place and a list, a
@@ -1845,6 +1892,18 @@ void RunFound(const Found& found)
 TEST(CarryPromise, HoldsWhereItOnceBroke)
 {
     std::ranges::for_each(kFound, RunFound);
+}
+
+// The old flash may have the area's tag at the new place already, and none at the old one: a
+// first run must still copy the data.
+TEST(CarryPromise, HoldsWhereTheTagIsAtTheNewPlaceAlready)
+{
+    const Layout layout{.runs = {k64Of4KB}, .areas = {{{0x8000, 0x800}, {0x20000, 0x800}}}};
+    Case c = MakeCase(layout, 1);
+    Patch(c.flash, 0x8000, TextBytes("XXXX"));
+    Patch(c.flash, 0x20000, TextBytes(kTags[0]));
+    Sweep sweep(c, 1, "the tag at the new place before any run");
+    sweep.RunClean();
 }
 
 TEST(CarryPromise, DISABLED_HoldsWhereItStillBreaks)

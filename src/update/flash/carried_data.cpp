@@ -125,12 +125,14 @@ Progress ProgressOf(const Layout& layout)
 }
 
 // A held write leaves old places as they were, so where they show the new image, the block went
-// out as it ends.
+// out as it ends. Its new places then hold carried data rather than the image's bytes; where they
+// hold the image's, the old places may simply equal it in both builds.
 bool OldPlacesShowImage(FlashRange block, const Layout& layout)
 {
     const RangeSet part =
         Without(Without(Common(layout.oldPlaces, SetOf(block)), layout.newPlaces), layout.kept);
-    return !part.empty() && FlashEqualsImage(part);
+    const RangeSet news = Without(Common(layout.newPlaces, SetOf(block)), layout.kept);
+    return !part.empty() && FlashEqualsImage(part) && (news.empty() || !FlashEqualsImage(news));
 }
 
 // A block without witness bytes counts when its old places show the new image, or when it holds
@@ -188,7 +190,8 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     // Where the new place lies on the old one, the old place may show nothing of its own. A held
     // write keeps the old place and its tag, so only the final write of its first block, which
     // comes after every write that the new place waits for, takes the tag away.
-    if (TagHasMoved(move) && std::ranges::none_of(BlocksOf(to), IsErased))
+    if (TagHasMoved(move) && std::ranges::none_of(BlocksOf(to), IsErased) &&
+        (newWritten || old.erased || old.shownImage))
         return CarrySource::NewPlace;
     // Old places are freed only once the new places and the tables are written, so without a
     // new place written, what looks freed is the data itself.
@@ -515,14 +518,17 @@ BlockPlan PlanOf(size_t n, const Places& places, const std::optional<FlashRange>
     }
     if (isSwitch && EndsAtItsFirstWrite(range, places, false)) {
         // The lists name the new place from the write that puts the data there.
-        return {BlockPlan::Switch, write(WriteTurn::Tables, false, false), false};
+        PlannedWrite first = write(WriteTurn::Tables, false, false);
+        first.switchesLists = true;
+        return {BlockPlan::Switch, first, false};
     }
     if (roles.holdsNew && !isSwitch) {
         const PlannedWrite first = write(WriteTurn::NewPlaces, true, keepsList);
         return {BlockPlan::Early, first, first.form == WriteForm::Held};
     }
     if (isSwitch) {
-        const PlannedWrite first = write(WriteTurn::Tables, true, false);
+        PlannedWrite first = write(WriteTurn::Tables, true, false);
+        first.switchesLists = true;
         return {BlockPlan::Switch, first, first.form == WriteForm::Held};
     }
     if (roles.holdsImageList) {

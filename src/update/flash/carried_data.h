@@ -63,6 +63,8 @@ struct PlannedWrite {
     // Written as it ends before the lists, where a new place lies on its own old place: if the
     // lists cannot follow, its held form puts the old place back.
     bool endsEarly = false;
+    // The write after which the flash names the image's list.
+    bool switchesLists = false;
 };
 
 struct WriteOrder {

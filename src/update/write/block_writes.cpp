@@ -105,13 +105,16 @@ bool UpdateRomBlocks()
             return false;
         if (outcome == BlockOutcome::Written && write.endsEarly)
             endedEarly.push_back(write);
+        // From here on the flash names the new places, which hold the data.
+        if (outcome == BlockOutcome::Written && write.switchesLists)
+            endedEarly.clear();
         if (outcome == BlockOutcome::Skipped && write.carries && !skippedCarrier)
             skippedCarrier = block.address;
     }
     if (!skippedCarrier)
         return true;
     // The lists will not name the new places: the old places that went early must hold the data
-    // again.
+    // again. Once the lists are switched, that is none.
     for (PlannedWrite write : endedEarly) {
         write.form = WriteForm::Held;
         if (WriteBlock(write) == BlockOutcome::Failed)
