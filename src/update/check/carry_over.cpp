@@ -273,6 +273,13 @@ bool SettleCarriedData()
             AddRange(kept, range);
     }
     AddRange(kept, g_SecureBootRanges.nvStorage);
+    // The image's regions hold carried or kept data whether or not their blocks were written.
+    if (g_pNewPrivateRegions != nullptr) {
+        for (const RegionMapEntry& region : *g_pNewPrivateRegions) {
+            if (Contains(WholePart(), RangeAt(region.address, region.size)))
+                AddRange(kept, RangeAt(region.address, region.size));
+        }
+    }
     for (const FlashBlockEntry& block : g_FlashBlockTable) {
         if (!CurrentRomHolds(RangeOf(block)))
             AddRange(kept, RangeOf(block));

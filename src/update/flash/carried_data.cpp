@@ -131,7 +131,7 @@ bool OldPlacesShowImage(FlashRange block, const Layout& layout)
 {
     const RangeSet part =
         Without(Without(Common(layout.oldPlaces, SetOf(block)), layout.newPlaces), layout.kept);
-    const RangeSet news = Without(Common(layout.newPlaces, SetOf(block)), layout.kept);
+    const RangeSet news = Common(layout.newPlaces, SetOf(block));
     return !part.empty() && FlashEqualsImage(part) && (news.empty() || !FlashEqualsImage(news));
 }
 
@@ -191,7 +191,7 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     // write keeps the old place and its tag, so only the final write of its first block, which
     // comes after every write that the new place waits for, takes the tag away.
     if (TagHasMoved(move) && std::ranges::none_of(BlocksOf(to), IsErased) &&
-        (newWritten || old.erased || old.shownImage))
+        (newWritten || old.erased || old.asImage || old.shownImage))
         return CarrySource::NewPlace;
     // Old places are freed only once the new places and the tables are written, so without a
     // new place written, what looks freed is the data itself.
