@@ -201,6 +201,7 @@ public:
     Bytes final;              // what the tool is to write
     Bytes held;               // the same, with every old place as the flash has it
     Bytes heldWithList;       // and with the flash's list as well
+    Bytes heldWithLists;      // and with both lists: the block of the switch put back
     Bytes clean;              // what a clean run leaves: the final bytes but where blocks resist
 
     // The number of the block that holds the offset; the count of blocks for none.
@@ -234,22 +235,25 @@ public:
     }
 
     // 0: as it was; 1: held, with the new places it holds but its old places kept, and the
-    // flash's list too if the write is to keep it; 2: final.
+    // flash's list, or both lists, too if the write is to keep them; 2: final.
     std::vector<Bytes> Forms(size_t block, int stage) const
     {
         const Span b = c.blocks[block];
         if (stage != 1)
             return {Cut(stage == 0 ? c.flash : final, b.offset, b.size)};
-        return {Cut(held, b.offset, b.size), Cut(heldWithList, b.offset, b.size)};
+        return {Cut(held, b.offset, b.size), Cut(heldWithList, b.offset, b.size),
+                Cut(heldWithLists, b.offset, b.size)};
     }
     Bytes Form(size_t block, int stage) const { return Forms(block, stage).front(); }
 
     // A block that holds an old place or the flash's list, together with a new place or a list,
-    // may go out twice: first held, then as it ends.
+    // may go out twice: first held, then as it ends. So may one that holds a list and a new place,
+    // first with the lists as they were.
     bool MayHold(Span block) const
     {
         const bool flashList = !lists.empty() && Overlap(block, lists[0]);
-        return (HoldsOld(block) || flashList) && (HoldsNew(block) || IsTables(block));
+        return ((HoldsOld(block) || flashList) && (HoldsNew(block) || IsTables(block))) ||
+               (IsTables(block) && HoldsNew(block));
     }
     bool TwoForms(size_t block) const
     {
@@ -304,6 +308,27 @@ public:
 
     // The stage that the first write of a block brings it to.
     int FirstStage(size_t block) const { return heldFirst_[block] ? 1 : 2; }
+
+    // The block whose first write makes the flash name the image's list: that of the image's
+    // list where it lies in front of the flash's, which is found first from then on, and that of
+    // the flash's otherwise. None where no region's data moves: one that only grows keeps it.
+    std::optional<size_t> SwitchBlock() const
+    {
+        const auto carried = [](const Move& region) {
+            return region.from.offset != region.to.offset;
+        };
+        if (lists.empty() || std::ranges::none_of(c.layout.regions, carried))
+            return std::nullopt;
+        const Span first = lists[1].offset < lists[0].offset ? lists[1] : lists[0];
+        return BlockAt(first.offset);
+    }
+
+    // Which write of the block switches the lists: the second where the first keeps them, as it
+    // does where the block holds no old place and goes out twice.
+    int SwitchingWrite(size_t block) const
+    {
+        return heldFirst_[block] && !HoldsOld(c.blocks[block]) ? 1 : 0;
+    }
 
 private:
     Verdict Judge() const
@@ -442,6 +467,9 @@ private:
         heldWithList = held;
         if (!lists.empty())
             Patch(heldWithList, lists[0].offset, Cut(c.flash, lists[0].offset, lists[0].size));
+        heldWithLists = heldWithList;
+        if (!lists.empty())
+            Patch(heldWithLists, lists[1].offset, Cut(c.flash, lists[1].offset, lists[1].size));
         clean = final;
         if (const std::optional<Span> block = c.layout.skipped)
             Patch(clean, block->offset, Cut(c.flash, block->offset, block->size));
@@ -1088,20 +1116,26 @@ public:
 
     void RunClean() { CleanRunHolds(Start("")); }
 
-    // One fault, at the nth write of a block in the clean run.
+    // One fault, at the nth write of a block in the clean run, or at its last with kLastWrite.
     void RunWith(FaultKind kind, uint32_t blockOffset, int nth)
     {
         const RunResult run = Start("");
         if (!CleanRunHolds(run))
             return;
         EXPECT_TRUE(updated) << "the clean run has no writes to sweep";
+        std::optional<Fault> chosen;
         for (const Fault& fault : Faults(run.trace)) {
             const TracedCall call = run.trace.Calls(Function())[fault.call - 1];
             const size_t block = model_.BlockAt(call["addr"] - FlashAddress(c_.size, 0));
-            if (c_.blocks[block].offset == blockOffset && fault.kind == kind && --nth == 0)
-                return RunWith(fault);
+            if (c_.blocks[block].offset != blockOffset || fault.kind != kind)
+                continue;
+            chosen = fault;
+            if (--nth == 0)
+                break;
         }
-        ADD_FAILURE() << "the clean run has no such write\n" << Shown{run};
+        if (chosen && nth <= 0)
+            return RunWith(*chosen);
+        ADD_FAILURE() << what_ << ": the clean run has no such write\n" << Shown{run};
     }
 
 private:
@@ -1346,6 +1380,11 @@ private:
                 expected = {Bytes(block.size, kErased)};
             if (b == *p.failed && fault.kind == FaultKind::CorruptForGood) {
                 expected = model_.Forms(b, p.pending);
+                // A failed switch is written back with both lists as the flash had them, and
+                // the fault spoils that write too.
+                if (b == model_.SwitchBlock() && p.writes[b] == model_.SwitchingWrite(b) &&
+                    !c_.layout.direct)
+                    expected = {Cut(model_.heldWithLists, c_.blocks[b].offset, c_.blocks[b].size)};
                 for (Bytes& form : expected)
                     form[block.size / 2] = static_cast<uint8_t>(~form[block.size / 2]);
             }
@@ -1472,6 +1511,9 @@ struct Found {
     uint32_t block = 0;
     int nth = 0;
 };
+
+// The fault at a block's last write, which a change of order may make its only one.
+constexpr int kLastWrite = -1;
 
 constexpr std::pair<uint32_t, uint32_t> k64Of4KB{4_KB, 64};
 
@@ -1840,6 +1882,74 @@ const Found kFound[] = {
      1},
     {"-RM: the same with an area",
      {.runs = {k64Of4KB}, .areas = {{{0x8800, 0x800}, {0x8000, 0x800}}}, .unchanged = {0x8000}},
+     1},
+    {"-RM: an area's new place fills a block and lies on the start of its old place, which runs "
+     "on into the next block; that block's write fails, and the second run carried the area again "
+     "from the freed bytes",
+     {.runs = {k64Of4KB}, .areas = {{{0x8800, 0x1000}, {0x8000, 0x1000}}}},
+     1,
+     FaultKind::Fails,
+     0x9000,
+     1},
+    {"-RM: the same with an old place over three blocks, the write that frees the middle one "
+     "spoilt for good",
+     {.runs = {k64Of4KB}, .areas = {{{0x8800, 0x2400}, {0x6C00, 0x2400}}}},
+     1,
+     FaultKind::CorruptForGood,
+     0x9000,
+     1},
+    {"a region's new place covers another's old place, which has no other bytes in its block, on "
+     "a firmware that names none; the power goes on that block's final write, after the lists, "
+     "and the first region's old place is named no more",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9F00, 0x100}, {0x30000, 0x100}}, {{0x20000, 0x600}, {0x9A00, 0x600}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     1,
+     FaultKind::PowerLoss,
+     0x9000,
+     kLastWrite},
+    {"a region's new place lies in the block of the lists and its old place beside another's new "
+     "place; the power goes on the held write of that block, which went before the lists, and "
+     "the region's only copy was lost",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x30100, 0x100}, {0x800, 0x100}}, {{0x9000, 0x100}, {0x30800, 0x100}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     1,
+     FaultKind::PowerLoss,
+     0x30000,
+     1},
+    {"an area's new place lies on the end of a region's old place, which the firmware names; the "
+     "final write of their block is spoilt for good, and the second run kept the region's old "
+     "place as the firmware's own data and refused",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8F00, 0x200}, {0x20000, 0x200}}},
+      .areas = {{{0x8100, 0x400}, {0x9000, 0x400}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     1,
+     FaultKind::CorruptForGood,
+     0x9000,
+     kLastWrite},
+    {"a region's places overlap in one block and its new place runs on into the block of the "
+     "image's list, on a firmware that names none; the write of that block, which switches the "
+     "lists, is spoilt for good, and the second run took the unwritten new place for the region",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8C00, 0x400}, {0x8E00, 0x400}}},
+      .flashList = 0x30000,
+      .imageList = 0x9400},
+     1,
+     FaultKind::CorruptForGood,
+     0x9000,
+     1},
+    {"-RM: an area's new place begins on the last byte of its old place; the write that frees the "
+     "rest of the old place fails, and the second run carried the area again over its copy",
+     {.runs = {k64Of4KB}, .areas = {{{0x7FD5, 0x2C}, {0x8000, 0x2C}}}},
+     1,
+     FaultKind::Fails,
+     0x7000,
      1},
 };
 

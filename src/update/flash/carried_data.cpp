@@ -72,12 +72,42 @@ bool MayBeHeld(FlashRange block, const Layout& layout)
            StartsWithBvdtSig(NewImageAt(block));
 }
 
+// Where a new place lies on bytes that a held write keeps, only the block's final write puts the
+// data there. The data's copy at its old place, outside every new place, stays until its own
+// block is freed, so where the two agree at each such byte of the block, the block went out as it
+// ends. Bytes that cannot be compared prove nothing either way.
+bool HeldBytesShowTheCopy(FlashRange block, const CarriedData& move, const Layout& layout)
+{
+    const FlashRange from = move.places.from;
+    const FlashRange to = move.places.to;
+    const auto shifted = [](FlashRange range, uint64_t oldBase, uint64_t newBase) {
+        return RangeAt(range.begin - oldBase + newBase, SizeOf(range));
+    };
+    RangeSet sources;
+    for (const FlashRange& held : Common(Common(layout.heldBytes, SetOf(block)), SetOf(to)))
+        AddRange(sources, shifted(held, to.begin, from.begin));
+    sources = Without(Without(sources, layout.newPlaces), layout.kept);
+    return !sources.empty() && std::ranges::all_of(sources, [&](FlashRange source) {
+        return std::ranges::equal(CurrentRomAt(source),
+                                  CurrentRomAt(shifted(source, from.begin, to.begin)));
+    });
+}
+
+// The block went out as it ends: some move's data stands where its held form would keep other
+// bytes.
+bool ShowsACopy(FlashRange block, const Layout& layout)
+{
+    return !IsErased(block) && std::ranges::any_of(g_CarriedData, [&](const CarriedData& move) {
+        return HeldBytesShowTheCopy(block, move, layout);
+    });
+}
+
 // What an earlier run has left at an old place, block by block.
 struct OldPlaceState {
     bool erased = false;     // a block is erased, as a write cut off by a power loss leaves it
     bool asImage = false;    // a block holds the new image's bytes at the old place
     bool shownFinal = false; // a block that is never held shows the new image
-    bool shownImage = false; // a block shows the new image
+    bool shownImage = false; // a block shows its write: the new image, or another move's copy
 };
 
 // Only the old place's own bytes can tell a freed block from one not yet written: the rest of a
@@ -94,7 +124,7 @@ OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout)
             Without(Without(Common(SetOf(block), SetOf(oldPlace)), layout.newPlaces), layout.kept);
         state.asImage |= !part.empty() && FlashEqualsImage(part);
         const bool shown = ShowsImage(block, layout) == true;
-        state.shownImage |= shown;
+        state.shownImage |= shown || ShowsACopy(block, layout);
         state.shownFinal |= shown && !MayBeHeld(block, layout);
     }
     return state;
@@ -165,6 +195,19 @@ bool TagHasMoved(const CarriedData& move)
            !HasTag(CurrentRomAt(move.places.from), 0, tag);
 }
 
+// The old place agrees with the new one at every byte that the new place does not cover. Those
+// include bytes that a held write of the new place would leave as they were.
+bool PartCopied(const CarriedData& move)
+{
+    const FlashRange from = move.places.from;
+    const FlashRange to = move.places.to;
+    const RangeSet rest = Without(SetOf(from), SetOf(to));
+    return !rest.empty() && std::ranges::all_of(rest, [&](FlashRange part) {
+        const FlashRange copy = RangeAt(part.begin - from.begin + to.begin, SizeOf(part));
+        return std::ranges::equal(CurrentRomAt(part), CurrentRomAt(copy));
+    });
+}
+
 CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress& progress)
 {
     const FlashRange from = move.places.from;
@@ -181,11 +224,16 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
         return Touches(SetOf(from), to) && Touches(SetOf(from), block) && !part.empty() &&
                FlashEqualsImage(part) && ShowsImage(block, layout) != false;
     };
+    const auto shownFinal = [&](FlashRange block) {
+        return !IsErased(block) && HeldBytesShowTheCopy(block, move, layout);
+    };
     const auto written = [&](FlashRange block) {
-        return IsWritten(block, layout, progress) || freedHere(block);
+        return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block);
     };
     const bool newWritten =
         std::ranges::all_of(BlocksOf(to), written) && !TagMissingAtNewPlace(move);
+    // A held write goes out before its block's final one: a new place that lies on held bytes
+    // may be whole only in a block whose copy shows, and the copy may be the one that is spoilt.
     const bool waits = Touches(layout.heldBytes, to);
     // Where the new place lies on the old one, the old place may show nothing of its own. A held
     // write keeps the old place and its tag, so only the final write of its first block, which
@@ -201,6 +249,10 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
         // A block of the old place was cut off once the new place should hold the data.
         return old.erased && progress.tablesWritten ? CarrySource::Neither : CarrySource::OldPlace;
     }
+    // Where the new place lies on the old one, the final write of their block overwrites part of
+    // the old place; the rest still holds the data, and so does the new place, once written.
+    if (Touches(SetOf(from), to) && newWritten && PartCopied(move))
+        return CarrySource::NewPlace;
     // Once the lists are written, a new place that no held write waits for holds its data. An
     // old place that differs from it, and whose blocks show no write, holds something else.
     if (g_bListsWritten && !move.tagged && !waits && newWritten && !old.shownImage)
@@ -382,16 +434,56 @@ bool IsTablesBlock(FlashRange block, const Places& places)
            StartsWithBvdtSig(NewImageAt(block));
 }
 
-// Every block of the move's new place but `block` goes out once, as it ends, in the first part of
-// turn 1: none of them is a tables block or frees an old place. A later run can then tell them
-// written as it tells any block that holds no old place.
+// The bytes that a held write may leave as the flash has them: old places and the lists.
+RangeSet HeldRanges(const Places& places)
+{
+    RangeSet held = places.olds;
+    AddRange(held, places.imageList);
+    AddRange(held, places.flashList);
+    return held;
+}
+
+// Every block of the move's new place but `block` holds its part whole after turn 1, and a later
+// run can tell it written: none of them is a tables block. One that holds no old place goes out
+// once, as it ends, and is told written as any such block is. One that does goes out held first,
+// in the first part of turn 1; it must have no new place on an old one, which would make it end
+// early itself, its part of the new place must lie clear of old places, and the block must have
+// bytes that show its write.
 bool WholeBefore(const CarryOver& move, FlashRange block, const Places& places)
 {
+    RangeSet silent = HeldRanges(places);
+    for (const FlashRange& range : places.news)
+        AddRange(silent, range);
     return std::ranges::all_of(g_FlashBlockTable, [&](const FlashBlockEntry& entry) {
         const FlashRange other = RangeOf(entry);
         if (other == block || !Touches(SetOf(move.to), other))
             return true;
-        return !IsTablesBlock(other, places) && !Touches(places.olds, other);
+        if (IsTablesBlock(other, places))
+            return false;
+        if (!Touches(places.olds, other))
+            return true;
+        const RangeSet witness = Without(Common(SetOf(other), RangesToWrite()), silent);
+        const RangeSet part = Common(SetOf(move.to), SetOf(other));
+        return Common(places.news, Common(places.olds, SetOf(other))).empty() &&
+               Common(part, places.olds).empty() && !witness.empty();
+    });
+}
+
+// A later run can tell this block written as it ends where a new place lies on an old place here:
+// the data's copy at its own old place, outside every new place and in a block freed only in the
+// last turn, stands where a held write would keep other bytes.
+bool ShowsItsCopy(FlashRange block, const Places& places)
+{
+    const RangeSet held = HeldRanges(places);
+    return std::ranges::any_of(places.moves, [&](const CarryOver& move) {
+        RangeSet sources;
+        for (const FlashRange& part : Common(Common(held, SetOf(block)), SetOf(move.to)))
+            AddRange(sources, RangeAt(part.begin - move.to.begin + move.from.begin, SizeOf(part)));
+        sources = Without(sources, places.news);
+        return std::ranges::any_of(sources, [&](FlashRange source) {
+            return std::ranges::none_of(
+                BlocksOf(source), [&](FlashRange other) { return Touches(places.news, other); });
+        });
     });
 }
 
@@ -399,20 +491,25 @@ bool WholeBefore(const CarryOver& move, FlashRange block, const Places& places)
 // cannot carry that data in a held write, which keeps the old place. It goes out once, as it ends,
 // where that is safe: every move whose old place it frees has its two places meet in this block
 // alone, if they meet, and the rest of its new place whole before. Written before the switch, it
-// must also show each of those old places freed, by bytes outside every new place, for the flash
-// still names them.
+// must also show each of those old places freed, for the flash still names them: by bytes outside
+// every new place, or by a copy.
 bool EndsAtItsFirstWrite(FlashRange block, const Places& places, bool beforeSwitch)
 {
     const RangeSet freedHere = Common(places.freedOlds, SetOf(block));
     if (Common(places.news, freedHere).empty())
         return false;
+    const bool copyShown = beforeSwitch && ShowsItsCopy(block, places);
+    const RangeSet held = HeldRanges(places);
     return std::ranges::all_of(places.moves, [&](const CarryOver& move) {
         if (!Touches(Common(freedHere, SetOf(move.from)), block))
             return true;
         const RangeSet overlap = Common(SetOf(move.from), SetOf(move.to));
         const RangeSet shown = Without(Common(SetOf(move.from), SetOf(block)), places.news);
-        return Without(overlap, SetOf(block)).empty() && (!beforeSwitch || !shown.empty()) &&
-               WholeBefore(move, block, places);
+        // A copy shows the old place freed, and the new place is told whole where no held write
+        // can stand on it.
+        const bool copyTells = copyShown && !Touches(held, move.to);
+        return Without(overlap, SetOf(block)).empty() &&
+               (!beforeSwitch || !shown.empty() || copyTells) && WholeBefore(move, block, places);
     });
 }
 
@@ -489,8 +586,21 @@ std::optional<std::vector<PlannedWrite>> InDependencyOrder(std::vector<PlannedWr
 struct BlockPlan {
     enum Group { Plain, Early, EndsEarly, BeforeSwitch, Switch, AfterSwitch, OldOnly } group;
     PlannedWrite first;
-    bool secondWrite;
+    bool secondWrite;                        // as it ends, in the last turn
+    std::optional<PlannedWrite> switchWrite; // after a first write that keeps the lists
 };
+
+// A move with its new place in the block and its old place where another new place lies: that
+// block goes out in the first turn, and its old place must have a copy before.
+bool NewPlaceWaitedOn(FlashRange block, const Places& places)
+{
+    return std::ranges::any_of(places.moves, [&](const CarryOver& move) {
+        return Touches(SetOf(move.to), block) &&
+               std::ranges::any_of(BlocksOf(move.from), [&](FlashRange other) {
+                   return other != block && Touches(places.news, other);
+               });
+    });
+}
 
 BlockPlan PlanOf(size_t n, const Places& places, const std::optional<FlashRange>& switchBlock)
 {
@@ -515,6 +625,15 @@ BlockPlan PlanOf(size_t n, const Places& places, const std::optional<FlashRange>
         PlannedWrite first = write(WriteTurn::OldPlaces, false, false);
         first.endsEarly = true;
         return {BlockPlan::EndsEarly, first, false};
+    }
+    if (isSwitch && roles.holdsNew && !roles.freesOld && NewPlaceWaitedOn(range, places)) {
+        // The data goes there in the first turn, the lists as they were; they switch later.
+        PlannedWrite first = write(WriteTurn::NewPlaces, false, false);
+        first.form = WriteForm::Held;
+        first.keepsLists = true;
+        PlannedWrite then = write(WriteTurn::Tables, false, false);
+        then.switchesLists = true;
+        return {BlockPlan::Early, first, false, then};
     }
     if (isSwitch && EndsAtItsFirstWrite(range, places, false)) {
         // The lists name the new place from the write that puts the data there.
@@ -559,6 +678,8 @@ WriteOrder OrderBlockWrites()
         if (plan.secondWrite) {
             olds.push_back({n, WriteForm::Final, WriteTurn::OldPlaces, plan.first.carries, false});
         }
+        if (plan.switchWrite)
+            groups[BlockPlan::Switch].push_back(*plan.switchWrite);
     }
 
     const auto strong = [&](const PlannedWrite& a, const PlannedWrite& b) {
@@ -600,8 +721,10 @@ ByteVector HeldBytesOf(const PlannedWrite& write)
     ByteVector bytes(image.begin(), image.end());
     const Places places = PlacesToOrder();
     RangeSet kept = places.freedOlds;
-    if (write.keepsFlashList)
+    if (write.keepsFlashList || write.keepsLists)
         AddRange(kept, places.flashList);
+    if (write.keepsLists)
+        AddRange(kept, places.imageList);
     for (const FlashRange& old : Common(kept, SetOf(range)))
         WriteBytes(bytes, old.begin - range.begin, CurrentRomAt(old));
     return bytes;

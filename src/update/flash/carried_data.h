@@ -65,6 +65,8 @@ struct PlannedWrite {
     bool endsEarly = false;
     // The write after which the flash names the image's list.
     bool switchesLists = false;
+    // Held with both lists as the flash had them: the block as it stands before the switch.
+    bool keepsLists = false;
 };
 
 struct WriteOrder {

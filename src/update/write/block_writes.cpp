@@ -62,6 +62,21 @@ BlockOutcome WriteBlock(const PlannedWrite& write)
     return BlockOutcome::Failed;
 }
 
+// A write that was to switch the lists may have done so and still failed: the flash would then
+// name new places whose later writes are not done, where no run can tell them from data. With the
+// block written back in its held form, both lists as the flash had them, it names the old places
+// again, which still hold the data. Should that write fail too, nothing more can be done.
+void PutListsBack(const PlannedWrite& failed)
+{
+    PlannedWrite before = failed;
+    before.form = WriteForm::Held;
+    before.switchesLists = false;
+    before.keepsLists = true;
+    LogToFile("Putting back the lists in the block at %08X\n",
+              g_FlashBlockTable[failed.block].address);
+    WriteBlock(before);
+}
+
 void LogReservedBlocks(const std::vector<FlashBlockEntry>& blocks)
 {
     for (const FlashBlockEntry& block : blocks) {
@@ -101,8 +116,11 @@ bool UpdateRomBlocks()
         ShowBlockInProgress(kUpdating, block);
         const BlockBeep beep(static_cast<uint32_t>(write.block));
         const BlockOutcome outcome = WriteBlock(write);
-        if (outcome == BlockOutcome::Failed)
+        if (outcome == BlockOutcome::Failed) {
+            if (write.switchesLists)
+                PutListsBack(write);
             return false;
+        }
         if (outcome == BlockOutcome::Written && write.endsEarly)
             endedEarly.push_back(write);
         // From here on the flash names the new places, which hold the data.
