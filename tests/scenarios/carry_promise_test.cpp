@@ -1898,6 +1898,18 @@ const Found kFound[] = {
      FaultKind::CorruptForGood,
      0x9000,
      1},
+    {"an area's new place covers the first block of a region's old place, which goes out once, "
+     "before the lists; its write is spoilt for good inside that copy, and the second run took "
+     "the region's old place for unwritten and carried the area's bytes as the region",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8000, 0x1200}, {0x30000, 0x1200}}},
+      .areas = {{{0x20000, 0x1000}, {0x8000, 0x1000}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     1,
+     FaultKind::CorruptForGood,
+     0x8000,
+     kLastWrite},
     {"a region's new place covers another's old place, which has no other bytes in its block, on "
      "a firmware that names none; the power goes on that block's final write, after the lists, "
      "and the first region's old place is named no more",

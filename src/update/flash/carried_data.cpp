@@ -208,6 +208,30 @@ bool PartCopied(const CarriedData& move)
     });
 }
 
+// Some block's part of the old place agrees with the new place, so the copy was made, and every
+// block's part that does not lies under other moves' new places, whose data may have been written
+// over it since.
+bool SomeBlockCopied(const CarriedData& move)
+{
+    const FlashRange from = move.places.from;
+    const FlashRange to = move.places.to;
+    RangeSet others;
+    for (const CarriedData& other : g_CarriedData) {
+        if (&other != &move)
+            AddRange(others, other.places.to);
+    }
+    bool copied = false;
+    for (const FlashRange block : BlocksOf(from)) {
+        const FlashRange part{std::max(block.begin, from.begin), std::min(block.end, from.end)};
+        const FlashRange copy = RangeAt(part.begin - from.begin + to.begin, SizeOf(part));
+        if (std::ranges::equal(CurrentRomAt(part), CurrentRomAt(copy)))
+            copied = true;
+        else if (!Covers(others, part))
+            return false;
+    }
+    return copied;
+}
+
 CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress& progress)
 {
     const FlashRange from = move.places.from;
@@ -252,6 +276,11 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     // Where the new place lies on the old one, the final write of their block overwrites part of
     // the old place; the rest still holds the data, and so does the new place, once written.
     if (Touches(SetOf(from), to) && newWritten && PartCopied(move))
+        return CarrySource::NewPlace;
+    // A new place that no held write can stand on is whole once written. Where part of the old
+    // place still agrees with it, it holds the data, and the rest of the old place, under other
+    // moves' new places, was written over by a write that the fault spoilt before it could show.
+    if (!Touches(SetOf(from), to) && newWritten && !waits && SomeBlockCopied(move))
         return CarrySource::NewPlace;
     // Once the lists are written, a new place that no held write waits for holds its data. An
     // old place that differs from it, and whose blocks show no write, holds something else.
