@@ -535,8 +535,9 @@ bool EndsAtItsFirstWrite(FlashRange block, const Places& places, bool beforeSwit
         const RangeSet overlap = Common(SetOf(move.from), SetOf(move.to));
         const RangeSet shown = Without(Common(SetOf(move.from), SetOf(block)), places.news);
         // A copy shows the old place freed, and the new place is told whole where no held write
-        // can stand on it.
-        const bool copyTells = copyShown && !Touches(held, move.to);
+        // can stand on it, or where it lies on its own old place, whose rest then agrees with it.
+        const bool overlaps = Touches(SetOf(move.from), move.to);
+        const bool copyTells = copyShown && (overlaps || !Touches(held, move.to));
         return Without(overlap, SetOf(block)).empty() &&
                (!beforeSwitch || !shown.empty() || copyTells) && WholeBefore(move, block, places);
     });
