@@ -10,6 +10,7 @@
 #include "update/flash/block_table.h"
 #include "update/flash/carried_data.h"
 #include "update/flash/image_buffers.h"
+#include "update/flash/write_order.h"
 #include "update/flash/write_plan.h"
 #include "update/image/image_file.h"
 #include "update/image/tags.h"

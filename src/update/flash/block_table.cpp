@@ -19,6 +19,16 @@ FlashRange RangeOf(const FlashBlockEntry& block)
     return RangeAt(block.address, block.size);
 }
 
+std::vector<FlashRange> BlocksHolding(FlashRange place)
+{
+    std::vector<FlashRange> blocks;
+    for (const FlashBlockEntry& block : g_FlashBlockTable) {
+        if (Touches(SetOf(place), RangeOf(block)))
+            blocks.push_back(RangeOf(block));
+    }
+    return blocks;
+}
+
 void SetFlashBlockCount(uint32_t count)
 {
     g_FlashBlockTable.resize(count);

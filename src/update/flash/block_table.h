@@ -22,6 +22,8 @@ extern uint32_t g_dwNewImgIndex;
 
 FlashRange WholePart();
 FlashRange RangeOf(const FlashBlockEntry& block);
+// The ranges of the blocks that hold a byte of the place, in part order.
+std::vector<FlashRange> BlocksHolding(FlashRange place);
 
 void SetFlashBlockCount(uint32_t count);
 uint32_t GetFlashBlockCount();

@@ -13,6 +13,7 @@
 #include "update/check/carry_over.h"
 #include "update/flash/carried_data.h"
 #include "update/flash/image_buffers.h"
+#include "update/flash/write_order.h"
 #include "update/flash/write_plan.h"
 #include "update/image/tags.h"
 
