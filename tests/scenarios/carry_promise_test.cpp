@@ -1898,6 +1898,43 @@ const Found kFound[] = {
      FaultKind::CorruptForGood,
      0x9000,
      1},
+    {"a region moves two bytes up, its new place ending in the first byte of the block of both "
+     "lists, on a firmware that names none; the final write of its other block failed after the "
+     "lists, and the second run kept the unwritten new place",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8FD8, 0x27}, {0x8FDA, 0x27}}},
+      .flashList = 0x9600,
+      .imageList = 0x9400},
+     1,
+     FaultKind::Fails,
+     0x8000,
+     kLastWrite},
+    {"a region's new place lies on the first byte of its old place, whose rest shares a block "
+     "with an area's new place, on a firmware that names none; the final write of the first block "
+     "failed after the lists, and the second run kept the unwritten new place",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8FFF, 0x800}, {0x8800, 0x800}}},
+      .areas = {{{0x20000, 0x100}, {0x9C00, 0x100}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     1,
+     FaultKind::Fails,
+     0x8000,
+     kLastWrite},
+    {"the block of the lists holds a region over its own old place and the old place of another, "
+     "whose new place is in a block that goes out once before the lists, on a firmware that names "
+     "none; the final write of the lists' block failed, and the second run kept the unwritten "
+     "new place",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8800, 0x40}, {0x8820, 0x40}},
+                  {{0x8400, 0x40}, {0x9200, 0x40}},
+                  {{0x8F00, 0x400}, {0x30000, 0x400}}},
+      .flashList = 0x8100,
+      .imageList = 0x8100},
+     1,
+     FaultKind::Fails,
+     0x8000,
+     kLastWrite},
     {"an area's new place covers the first block of a region's old place, which goes out once, "
      "before the lists; its write is spoilt for good inside that copy, and the second run took "
      "the region's old place for unwritten and carried the area's bytes as the region",

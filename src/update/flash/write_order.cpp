@@ -104,35 +104,63 @@ RangeSet HeldRanges(const Places& places)
     return held;
 }
 
-// Every block of the move's new place but `block` holds its part whole after turn 1, and a later
-// run can tell it written: none of them is a tables block. One that holds no old place goes out
-// once, as it ends, and is told written as any such block is. One that does goes out held first,
-// in the first part of turn 1; it must have no new place on an old one, which would make it end
-// early itself, its part of the new place must lie clear of old places, and the block must have
-// bytes that show its write.
-bool WholeBefore(const CarryOver& move, FlashRange block, const Places& places)
+bool EndsAtItsFirstWrite(FlashRange block, const Places& places, bool beforeSwitch);
+
+// A move with its new place in the block and its old place where another new place lies: that
+// block goes out in the first turn, and its old place must have a copy before.
+bool NewPlaceWaitedOn(FlashRange block, const Places& places)
 {
-    RangeSet silent = HeldRanges(places);
+    return std::ranges::any_of(places.moves, [&](const CarryOver& move) {
+        return Touches(SetOf(move.to), block) &&
+               std::ranges::any_of(BlocksHolding(move.from), [&](FlashRange other) {
+                   return other != block && Touches(places.news, other);
+               });
+    });
+}
+
+// The switch block goes out held first, with both lists as the flash has them, where it holds a
+// new place that waits on another, and frees no old place.
+bool ListsKeptFirst(FlashRange block, const Places& places)
+{
+    const BlockRoles roles = RolesOf(block, places);
+    return SwitchBlock(places) == block && roles.holdsNew && !roles.freesOld &&
+           NewPlaceWaitedOn(block, places);
+}
+
+// Every block of the move's new place but `block` holds its part whole by the time `block` goes
+// out, and a later run can tell it written. One that holds no old place goes out once, as it
+// ends, in the first part of turn 1, and is told written as any such block is. One that does, or
+// the switch block where it keeps the lists first, goes out held in turn 1: its part of the new
+// place must then lie clear of old places and lists, and the block must have bytes that show its
+// write; and it may hold no new place on an old one, which would make it end early itself. Where
+// `block` goes out after turn 1, such a block may also be one that ends early.
+bool WholeBefore(const CarryOver& move, FlashRange block, const Places& places, bool beforeSwitch)
+{
+    const RangeSet held = HeldRanges(places);
+    RangeSet silent = held;
     for (const FlashRange& range : places.news)
         AddRange(silent, range);
     return std::ranges::all_of(g_FlashBlockTable, [&](const FlashBlockEntry& entry) {
         const FlashRange other = RangeOf(entry);
         if (other == block || !Touches(SetOf(move.to), other))
             return true;
+        const RangeSet witness = Without(Common(SetOf(other), RangesToWrite()), silent);
+        const bool heldShowsIt =
+            Common(Common(SetOf(move.to), SetOf(other)), held).empty() && !witness.empty();
         if (IsTablesBlock(other, places))
-            return false;
+            return ListsKeptFirst(other, places) && heldShowsIt;
         if (!Touches(places.olds, other))
             return true;
-        const RangeSet witness = Without(Common(SetOf(other), RangesToWrite()), silent);
-        const RangeSet part = Common(SetOf(move.to), SetOf(other));
-        return Common(places.news, Common(places.olds, SetOf(other))).empty() &&
-               Common(part, places.olds).empty() && !witness.empty();
+        if (!beforeSwitch && EndsAtItsFirstWrite(other, places, true))
+            return true;
+        return Common(places.news, Common(places.olds, SetOf(other))).empty() && heldShowsIt;
     });
 }
 
 // A later run can tell this block written as it ends where a new place lies on an old place here:
 // the data's copy at its own old place, outside every new place and in a block freed only in the
-// last turn, stands where a held write would keep other bytes.
+// last turn (one with no new place on an old place that it frees), stands where a held write would
+// keep other bytes.
 bool ShowsItsCopy(FlashRange block, const Places& places)
 {
     const RangeSet held = HeldRanges(places);
@@ -143,7 +171,7 @@ bool ShowsItsCopy(FlashRange block, const Places& places)
         sources = Without(sources, places.news);
         return std::ranges::any_of(sources, [&](FlashRange source) {
             return std::ranges::none_of(BlocksHolding(source), [&](FlashRange other) {
-                return Touches(places.news, other);
+                return Touches(Common(places.news, places.freedOlds), other);
             });
         });
     });
@@ -172,7 +200,8 @@ bool EndsAtItsFirstWrite(FlashRange block, const Places& places, bool beforeSwit
         const bool overlaps = Touches(SetOf(move.from), move.to);
         const bool copyTells = copyShown && (overlaps || !Touches(held, move.to));
         return Without(overlap, SetOf(block)).empty() &&
-               (!beforeSwitch || !shown.empty() || copyTells) && WholeBefore(move, block, places);
+               (!beforeSwitch || !shown.empty() || copyTells) &&
+               WholeBefore(move, block, places, beforeSwitch);
     });
 }
 
@@ -252,18 +281,6 @@ struct BlockPlan {
     bool secondWrite;                        // as it ends, in the last turn
     std::optional<PlannedWrite> switchWrite; // after a first write that keeps the lists
 };
-
-// A move with its new place in the block and its old place where another new place lies: that
-// block goes out in the first turn, and its old place must have a copy before.
-bool NewPlaceWaitedOn(FlashRange block, const Places& places)
-{
-    return std::ranges::any_of(places.moves, [&](const CarryOver& move) {
-        return Touches(SetOf(move.to), block) &&
-               std::ranges::any_of(BlocksHolding(move.from), [&](FlashRange other) {
-                   return other != block && Touches(places.news, other);
-               });
-    });
-}
 
 BlockPlan PlanOf(size_t n, const Places& places, const std::optional<FlashRange>& switchBlock)
 {
