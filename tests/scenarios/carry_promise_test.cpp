@@ -1098,6 +1098,9 @@ public:
 
     bool Broken() const { return Failures() > failures_; }
 
+    // The flash as the last run left it.
+    Bytes Flash() const { return board_->Flash(); }
+
     int writes = 0; // of the clean run, each swept with every fault
     bool updated = false;
 
@@ -2063,6 +2066,126 @@ TEST(CarryPromise, HoldsWhereTheTagIsAtTheNewPlaceAlready)
     Patch(c.flash, 0x20000, TextBytes(kTags[0]));
     Sweep sweep(c, 1, "the tag at the new place before any run");
     sweep.RunClean();
+}
+
+// Layouts that the sweep does not draw, on which the promise breaks: bytes that agree where the
+// judgement compares them (a store that is empty or zeroed, builds that share blocks), and an
+// order that frees an old place before the last write of its new place.
+struct Uniform {
+    Span span;
+    uint8_t value;
+};
+
+struct Review {
+    const char* what;
+    Layout layout;
+    std::vector<Uniform> flash; // spans of the old flash with one byte value
+    bool samePlain = false; // every block that holds no place or list is the same in both builds
+    std::optional<Move> keeps = std::nullopt; // a move whose data the second run must still have
+    std::optional<FaultKind> kind = std::nullopt;
+    uint32_t block = 0;
+    int nth = 0;
+};
+
+const Review kReview[] = {
+    {"a first run: a region of FFh bytes, as an empty store holds, moves by half its size inside "
+     "one block; the run keeps the new place as the flash has it and frees the old one",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8100, 0x100}, {0x8180, 0x100}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     {{{0x8100, 0x100}, 0xFF}}},
+    {"a first run: a region whose first two bytes agree moves up by one byte; the run keeps the "
+     "new place as the flash has it, the data one byte out of place",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8100, 0x100}, {0x8101, 0x100}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     {{{0x8100, 0x2}, 0x00}}},
+    {"a first run: a region of zeros fills a block and moves to a block of its own; another region "
+     "of zeros moves onto its start, so that the old place seems to show that copy, and the blocks "
+     "that hold nothing carried are the same in both builds; the first region is taken for moved",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x1000}, {0x20000, 0x1000}}, {{0x30000, 0x100}, {0x9000, 0x100}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     {{{0x9000, 0x1000}, 0x00}, {{0x30000, 0x100}, 0x00}},
+     true},
+    {"a first run: a region over two blocks moves to a block of its own, whose first half holds "
+     "zeros as the region's first half does; another region moves onto the region's second half, "
+     "and the blocks that hold nothing carried are the same in both builds; the region is taken "
+     "for moved",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9800, 0x1000}, {0x20000, 0x1000}}, {{0x30000, 0x800}, {0xA000, 0x800}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     {{{0x9800, 0x800}, 0x00}, {{0x20000, 0x800}, 0x00}},
+     true},
+    {"a region fills a block and moves to a block of its own; another region's new place fills "
+     "that block, which so goes out once, before the lists; its write is spoilt for good inside "
+     "that copy, and the second run carries the other region's bytes as the first region's data",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x1000}, {0x20000, 0x1000}}, {{0x30000, 0x1000}, {0x9000, 0x1000}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     {},
+     false,
+     std::nullopt,
+     FaultKind::CorruptForGood,
+     0x9000,
+     1},
+    {"a region's places overlap in one block, which now ends early because the rest of its new "
+     "place lies in a block that is written held; the power goes on that block's final write, "
+     "after the lists, and the region's tail has no copy left, where an old place freed after "
+     "that write would have kept it",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9E00, 0x200}, {0x9F00, 0x200}}, {{0xA800, 0x100}, {0x20000, 0x100}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     {},
+     false,
+     Move{{0x9E00, 0x200}, {0x9F00, 0x200}},
+     FaultKind::PowerLoss,
+     0xA000,
+     kLastWrite},
+};
+
+void RunReview(const Review& review)
+{
+    Layout layout = review.layout;
+    if (review.samePlain) {
+        const Case drawn = MakeCase(layout, 1);
+        const Model model(drawn);
+        for (const Span& block : drawn.blocks) {
+            const bool keeps =
+                std::ranges::any_of(model.kept, [&](Span span) { return Overlap(block, span); });
+            if (!model.HoldsOld(block) && !model.HoldsNew(block) && !model.IsTables(block) &&
+                !keeps)
+                layout.unchanged.push_back(block.offset);
+        }
+    }
+    Case c = MakeCase(layout, 1);
+    for (const Uniform& uniform : review.flash)
+        Patch(c.flash, uniform.span.offset, Bytes(uniform.span.size, uniform.value));
+    Sweep sweep(c, 1, review.what);
+    if (review.kind)
+        sweep.RunWith(*review.kind, review.block, review.nth);
+    else
+        sweep.RunClean();
+    // The promise lets this data go, but an order that frees its old place only after the last
+    // write of its new place keeps it.
+    if (const std::optional<Move> move = review.keeps) {
+        EXPECT_THAT(Cut(sweep.Flash(), move->to.offset, move->from.size),
+                    SameBytes(Cut(c.flash, move->from.offset, move->from.size)))
+            << review.what << ": the data of " << Hex(move->from.offset) << " -> "
+            << Hex(move->to.offset) << " is lost";
+    }
+}
+
+TEST(CarryPromise, DISABLED_ReviewFindings)
+{
+    std::ranges::for_each(kReview, RunReview);
 }
 
 TEST(CarryPromise, DISABLED_HoldsWhereItStillBreaks)
