@@ -61,10 +61,29 @@ bool MayBeHeld(FlashRange block, const Layout& layout)
            StartsWithBvdtSig(NewImageAt(block));
 }
 
+// An area that begins with its tag takes it along: a new place without it holds no copy yet.
+bool TagMissingAtNewPlace(const CarriedData& move)
+{
+    const ByteView from = CurrentRomAt(move.places.from);
+    const ByteView to = CurrentRomAt(move.places.to);
+    const std::string& tag = move.places.tag;
+    return move.tagged && !tag.empty() && HasTag(from, 0, tag) && !HasTag(to, 0, tag);
+}
+
+// The area's tag has gone from its old place to its new one: the data went with it.
+bool TagHasMoved(const CarriedData& move)
+{
+    const std::string& tag = move.places.tag;
+    return move.tagged && !tag.empty() && HasTag(CurrentRomAt(move.places.to), 0, tag) &&
+           !HasTag(CurrentRomAt(move.places.from), 0, tag);
+}
+
 // Where a new place lies on bytes that a held write keeps, only the block's final write puts the
 // data there. The data's copy at its old place, outside every new place, stays until its own
 // block is freed, so where the two agree at each such byte of the block, the block went out as it
-// ends. Bytes that cannot be compared prove nothing either way.
+// ends. Bytes that cannot be compared prove nothing either way. Where the held bytes are the
+// move's own old place, the two agree as well where the data repeats at the distance of the move,
+// as the bytes of an empty store do: only the tag, gone from the old place, tells them apart.
 bool HeldBytesShowTheCopy(FlashRange block, const CarriedData& move, const Layout& layout)
 {
     const FlashRange from = move.places.from;
@@ -72,9 +91,12 @@ bool HeldBytesShowTheCopy(FlashRange block, const CarriedData& move, const Layou
     const auto shifted = [](FlashRange range, uint64_t oldBase, uint64_t newBase) {
         return RangeAt(range.begin - oldBase + newBase, SizeOf(range));
     };
+    RangeSet held = Common(Common(layout.heldBytes, SetOf(block)), SetOf(to));
+    if (!TagHasMoved(move))
+        held = Without(held, SetOf(from));
     RangeSet sources;
-    for (const FlashRange& held : Common(Common(layout.heldBytes, SetOf(block)), SetOf(to)))
-        AddRange(sources, shifted(held, to.begin, from.begin));
+    for (const FlashRange& part : held)
+        AddRange(sources, shifted(part, to.begin, from.begin));
     sources = Without(Without(sources, layout.newPlaces), layout.kept);
     return !sources.empty() && std::ranges::all_of(sources, [&](FlashRange source) {
         return std::ranges::equal(CurrentRomAt(source),
@@ -113,7 +135,9 @@ OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout)
             Without(Without(Common(SetOf(block), SetOf(oldPlace)), layout.newPlaces), layout.kept);
         state.asImage |= !part.empty() && FlashEqualsImage(part);
         const bool shown = ShowsImage(block, layout) == true;
-        state.shownImage |= shown || ShowsACopy(block, layout);
+        // A copy vouches for a block only where the old place has no bytes of its own there:
+        // those would show the write themselves.
+        state.shownImage |= shown || (part.empty() && ShowsACopy(block, layout));
         state.shownFinal |= shown && !MayBeHeld(block, layout);
     }
     return state;
@@ -167,23 +191,6 @@ bool IsWritten(FlashRange block, const Layout& layout, const Progress& progress)
            (!Touches(layout.heldBytes, block) && progress.plainWritten);
 }
 
-// An area that begins with its tag takes it along: a new place without it holds no copy yet.
-bool TagMissingAtNewPlace(const CarriedData& move)
-{
-    const ByteView from = CurrentRomAt(move.places.from);
-    const ByteView to = CurrentRomAt(move.places.to);
-    const std::string& tag = move.places.tag;
-    return move.tagged && !tag.empty() && HasTag(from, 0, tag) && !HasTag(to, 0, tag);
-}
-
-// The area's tag has gone from its old place to its new one: the data went with it.
-bool TagHasMoved(const CarriedData& move)
-{
-    const std::string& tag = move.places.tag;
-    return move.tagged && !tag.empty() && HasTag(CurrentRomAt(move.places.to), 0, tag) &&
-           !HasTag(CurrentRomAt(move.places.from), 0, tag);
-}
-
 // The old place agrees with the new one at every byte that the new place does not cover. Those
 // include bytes that a held write of the new place would leave as they were.
 bool PartCopied(const CarriedData& move)
@@ -195,30 +202,6 @@ bool PartCopied(const CarriedData& move)
         const FlashRange copy = RangeAt(part.begin - from.begin + to.begin, SizeOf(part));
         return std::ranges::equal(CurrentRomAt(part), CurrentRomAt(copy));
     });
-}
-
-// Some block's part of the old place agrees with the new place, so the copy was made, and every
-// block's part that does not lies under other moves' new places, whose data may have been written
-// over it since.
-bool SomeBlockCopied(const CarriedData& move)
-{
-    const FlashRange from = move.places.from;
-    const FlashRange to = move.places.to;
-    RangeSet others;
-    for (const CarriedData& other : g_CarriedData) {
-        if (&other != &move)
-            AddRange(others, other.places.to);
-    }
-    bool copied = false;
-    for (const FlashRange block : BlocksHolding(from)) {
-        const FlashRange part{std::max(block.begin, from.begin), std::min(block.end, from.end)};
-        const FlashRange copy = RangeAt(part.begin - from.begin + to.begin, SizeOf(part));
-        if (std::ranges::equal(CurrentRomAt(part), CurrentRomAt(copy)))
-            copied = true;
-        else if (!Covers(others, part))
-            return false;
-    }
-    return copied;
 }
 
 CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress& progress)
@@ -237,8 +220,10 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
         return Touches(SetOf(from), to) && Touches(SetOf(from), block) && !part.empty() &&
                FlashEqualsImage(part) && ShowsImage(block, layout) != false;
     };
+    // Witness bytes that show another form rule the copy out.
     const auto shownFinal = [&](FlashRange block) {
-        return !IsErased(block) && HeldBytesShowTheCopy(block, move, layout);
+        return !IsErased(block) && ShowsImage(block, layout) != false &&
+               HeldBytesShowTheCopy(block, move, layout);
     };
     const auto written = [&](FlashRange block) {
         return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block);
@@ -265,11 +250,6 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     // Where the new place lies on the old one, the final write of their block overwrites part of
     // the old place; the rest still holds the data, and so does the new place, once written.
     if (Touches(SetOf(from), to) && newWritten && PartCopied(move))
-        return CarrySource::NewPlace;
-    // A new place that no held write can stand on is whole once written. Where part of the old
-    // place still agrees with it, it holds the data, and the rest of the old place, under other
-    // moves' new places, was written over by a write that the fault spoilt before it could show.
-    if (!Touches(SetOf(from), to) && newWritten && !waits && SomeBlockCopied(move))
         return CarrySource::NewPlace;
     // Once the lists are written, a new place that no held write waits for holds its data. An
     // old place that differs from it, and whose blocks show no write, holds something else.

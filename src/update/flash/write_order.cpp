@@ -124,7 +124,17 @@ bool ListsKeptFirst(FlashRange block, const Places& places)
 {
     const BlockRoles roles = RolesOf(block, places);
     return SwitchBlock(places) == block && roles.holdsNew && !roles.freesOld &&
-           NewPlaceWaitedOn(block, places);
+           !roles.startsTable && NewPlaceWaitedOn(block, places);
+}
+
+// Bytes of the block that a write of it sets to the new image's own, outside every place and
+// list: a later run sees there that it was written, should a fault spoil another of its bytes.
+bool HasWitness(FlashRange block, const Places& places)
+{
+    RangeSet silent = HeldRanges(places);
+    for (const FlashRange& range : places.news)
+        AddRange(silent, range);
+    return !Without(Common(SetOf(block), RangesToWrite()), silent).empty();
 }
 
 // Every block of the move's new place but `block` holds its part whole by the time `block` goes
@@ -137,16 +147,12 @@ bool ListsKeptFirst(FlashRange block, const Places& places)
 bool WholeBefore(const CarryOver& move, FlashRange block, const Places& places, bool beforeSwitch)
 {
     const RangeSet held = HeldRanges(places);
-    RangeSet silent = held;
-    for (const FlashRange& range : places.news)
-        AddRange(silent, range);
     return std::ranges::all_of(g_FlashBlockTable, [&](const FlashBlockEntry& entry) {
         const FlashRange other = RangeOf(entry);
         if (other == block || !Touches(SetOf(move.to), other))
             return true;
-        const RangeSet witness = Without(Common(SetOf(other), RangesToWrite()), silent);
         const bool heldShowsIt =
-            Common(Common(SetOf(move.to), SetOf(other)), held).empty() && !witness.empty();
+            Common(Common(SetOf(move.to), SetOf(other)), held).empty() && HasWitness(other, places);
         if (IsTablesBlock(other, places))
             return ListsKeptFirst(other, places) && heldShowsIt;
         if (!Touches(places.olds, other))
@@ -188,7 +194,7 @@ bool EndsAtItsFirstWrite(FlashRange block, const Places& places, bool beforeSwit
     const RangeSet freedHere = Common(places.freedOlds, SetOf(block));
     if (Common(places.news, freedHere).empty())
         return false;
-    const bool copyShown = beforeSwitch && ShowsItsCopy(block, places);
+    const bool copyShown = beforeSwitch && ShowsItsCopy(block, places) && HasWitness(block, places);
     const RangeSet held = HeldRanges(places);
     return std::ranges::all_of(places.moves, [&](const CarryOver& move) {
         if (!Touches(Common(freedHere, SetOf(move.from)), block))
@@ -196,9 +202,8 @@ bool EndsAtItsFirstWrite(FlashRange block, const Places& places, bool beforeSwit
         const RangeSet overlap = Common(SetOf(move.from), SetOf(move.to));
         const RangeSet shown = Without(Common(SetOf(move.from), SetOf(block)), places.news);
         // A copy shows the old place freed, and the new place is told whole where no held write
-        // can stand on it, or where it lies on its own old place, whose rest then agrees with it.
-        const bool overlaps = Touches(SetOf(move.from), move.to);
-        const bool copyTells = copyShown && (overlaps || !Touches(held, move.to));
+        // can stand on it.
+        const bool copyTells = copyShown && !Touches(held, move.to);
         return Without(overlap, SetOf(block)).empty() &&
                (!beforeSwitch || !shown.empty() || copyTells) &&
                WholeBefore(move, block, places, beforeSwitch);
@@ -306,7 +311,7 @@ BlockPlan PlanOf(size_t n, const Places& places, const std::optional<FlashRange>
         first.endsEarly = true;
         return {BlockPlan::EndsEarly, first, false};
     }
-    if (isSwitch && roles.holdsNew && !roles.freesOld && NewPlaceWaitedOn(range, places)) {
+    if (ListsKeptFirst(range, places)) {
         // The data goes there in the first turn, the lists as they were; they switch later.
         PlannedWrite first = write(WriteTurn::NewPlaces, false, false);
         first.form = WriteForm::Held;
