@@ -2171,6 +2171,51 @@ TEST(CarryPromise, DISABLED_HoldsWhereBytesAgreeAndStillBreaks)
     std::ranges::for_each(kUniformStillBroken, RunReview);
 }
 
+// Not mended yet: first runs that take an empty block for one a power loss left, or another
+// move's bytes for a copy, though no block that holds nothing carried is the same in both builds.
+// The new place is left with the old build's bytes and the run ends with status 0, or the run
+// refuses a move that nothing has touched.
+const Review kSecondReview[] = {
+    {"a first run: one empty store lies in an otherwise empty block, which the new build fills; "
+     "its new place lies on half of another empty store and fills the rest of that block; the run "
+     "takes it for moved and keeps the old bytes at its new place",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x800}, {0x20000, 0x800}}, {{0x30000, 0xC00}, {0x9400, 0xC00}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     {{{0x9000, 0x800}, 0xFF}, {{0x30000, 0x1000}, 0xFF}}},
+    {"a first run: an empty store fills a block of its own, which the new build fills; the run "
+     "takes the data for at neither place and refuses",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x1000}, {0x20000, 0x1000}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     {{{0x9000, 0x1000}, 0xFF}}},
+    {"a first run: an empty store lies in an otherwise empty block, which the new build fills; "
+     "its new place lies in a block that is the same in both builds outside it; the run takes it "
+     "for moved and keeps the old bytes at its new place",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x800}, {0x20000, 0x800}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .unchanged = {0x20000}},
+     {{{0x9000, 0x1000}, 0xFF}}},
+    {"a first run on four 64 KB blocks, each of which holds a place or the lists: a region of "
+     "zeros fills a block and moves to a block of its own; another region of zeros moves from a "
+     "block of its own onto it; the first is taken for moved",
+     {.runs = {{64_KB, 4}},
+      .regions = {{{0x10000, 0x10000}, {0x30000, 0x10000}},
+                  {{0x20000, 0x10000}, {0x10000, 0x10000}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     {{{0x10000, 0x20000}, 0x00}}},
+};
+
+TEST(CarryPromise, DISABLED_SecondReview)
+{
+    std::ranges::for_each(kSecondReview, RunReview);
+}
+
 TEST(CarryPromise, DISABLED_HoldsWhereItStillBreaks)
 {
     std::ranges::for_each(kStillBroken, RunFound);
