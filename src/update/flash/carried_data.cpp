@@ -81,9 +81,9 @@ bool TagHasMoved(const CarriedData& move)
 // Where a new place lies on bytes that a held write keeps, only the block's final write puts the
 // data there. The data's copy at its old place, outside every new place, stays until its own
 // block is freed, so where the two agree at each such byte of the block, the block went out as it
-// ends. Bytes that cannot be compared prove nothing either way. Where the held bytes are the
-// move's own old place, the two agree as well where the data repeats at the distance of the move,
-// as the bytes of an empty store do: only the tag, gone from the old place, tells them apart.
+// ends. Bytes that cannot be compared prove nothing either way. The two agree as well where the
+// data equals what the held form keeps, as the bytes of an empty store or of data that repeats at
+// the distance of the move do: only an area's tag, gone from the old place, makes it a sign.
 bool HeldBytesShowTheCopy(FlashRange block, const CarriedData& move, const Layout& layout)
 {
     const FlashRange from = move.places.from;
@@ -91,11 +91,8 @@ bool HeldBytesShowTheCopy(FlashRange block, const CarriedData& move, const Layou
     const auto shifted = [](FlashRange range, uint64_t oldBase, uint64_t newBase) {
         return RangeAt(range.begin - oldBase + newBase, SizeOf(range));
     };
-    RangeSet held = Common(Common(layout.heldBytes, SetOf(block)), SetOf(to));
-    if (!TagHasMoved(move))
-        held = Without(held, SetOf(from));
     RangeSet sources;
-    for (const FlashRange& part : held)
+    for (const FlashRange& part : Common(Common(layout.heldBytes, SetOf(block)), SetOf(to)))
         AddRange(sources, shifted(part, to.begin, from.begin));
     sources = Without(Without(sources, layout.newPlaces), layout.kept);
     return !sources.empty() && std::ranges::all_of(sources, [&](FlashRange source) {
@@ -104,30 +101,23 @@ bool HeldBytesShowTheCopy(FlashRange block, const CarriedData& move, const Layou
     });
 }
 
-// The block went out as it ends: some move's data stands where its held form would keep other
-// bytes.
-bool ShowsACopy(FlashRange block, const Layout& layout)
-{
-    return !IsErased(block) && std::ranges::any_of(g_CarriedData, [&](const CarriedData& move) {
-        return HeldBytesShowTheCopy(block, move, layout);
-    });
-}
-
 // What an earlier run has left at an old place, block by block.
 struct OldPlaceState {
     bool erased = false;     // a block is erased, as a write cut off by a power loss leaves it
     bool asImage = false;    // a block holds the new image's bytes at the old place
     bool shownFinal = false; // a block that is never held shows the new image
-    bool shownImage = false; // a block shows its write: the new image, or another move's copy
+    bool shownImage = false; // a block shows the new image
 };
 
 // Only the old place's own bytes can tell a freed block from one not yet written: the rest of a
-// block may be the same in both builds.
-OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout)
+// block may be the same in both builds. A block that only the last turn writes can have been cut
+// off only once the blocks that hold nothing carried are written; before, it is empty in the old
+// build, as a store that holds nothing is.
+OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout, bool plainWritten)
 {
     OldPlaceState state;
     for (const FlashRange block : BlocksHolding(oldPlace)) {
-        if (IsErased(block)) {
+        if (IsErased(block) && (MayBeHeld(block, layout) || plainWritten)) {
             state.erased = true;
             continue;
         }
@@ -135,9 +125,7 @@ OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout)
             Without(Without(Common(SetOf(block), SetOf(oldPlace)), layout.newPlaces), layout.kept);
         state.asImage |= !part.empty() && FlashEqualsImage(part);
         const bool shown = ShowsImage(block, layout) == true;
-        // A copy vouches for a block only where the old place has no bytes of its own there:
-        // those would show the write themselves.
-        state.shownImage |= shown || (part.empty() && ShowsACopy(block, layout));
+        state.shownImage |= shown;
         state.shownFinal |= shown && !MayBeHeld(block, layout);
     }
     return state;
@@ -211,7 +199,7 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     // The copy is made, or makes no difference.
     if (std::ranges::equal(CurrentRomAt(from), CurrentRomAt(to)))
         return CarrySource::OldPlace;
-    const OldPlaceState old = StateOf(from, layout);
+    const OldPlaceState old = StateOf(from, layout, progress.plainWritten);
     // A block where the new place lies on the old one goes out once, as it ends: its part of the
     // old place shows that it was written when nothing else in it can, and the rest must agree.
     const auto freedHere = [&](FlashRange block) {
@@ -220,9 +208,9 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
         return Touches(SetOf(from), to) && Touches(SetOf(from), block) && !part.empty() &&
                FlashEqualsImage(part) && ShowsImage(block, layout) != false;
     };
-    // Witness bytes that show another form rule the copy out.
+    // An area's tag gone from its old place, and its data where a held write keeps other bytes.
     const auto shownFinal = [&](FlashRange block) {
-        return !IsErased(block) && ShowsImage(block, layout) != false &&
+        return TagHasMoved(move) && !IsErased(block) && ShowsImage(block, layout) != false &&
                HeldBytesShowTheCopy(block, move, layout);
     };
     const auto written = [&](FlashRange block) {

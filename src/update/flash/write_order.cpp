@@ -163,49 +163,23 @@ bool WholeBefore(const CarryOver& move, FlashRange block, const Places& places, 
     });
 }
 
-// A later run can tell this block written as it ends where a new place lies on an old place here:
-// the data's copy at its own old place, outside every new place and in a block freed only in the
-// last turn (one with no new place on an old place that it frees), stands where a held write would
-// keep other bytes.
-bool ShowsItsCopy(FlashRange block, const Places& places)
-{
-    const RangeSet held = HeldRanges(places);
-    return std::ranges::any_of(places.moves, [&](const CarryOver& move) {
-        RangeSet sources;
-        for (const FlashRange& part : Common(Common(held, SetOf(block)), SetOf(move.to)))
-            AddRange(sources, RangeAt(part.begin - move.to.begin + move.from.begin, SizeOf(part)));
-        sources = Without(sources, places.news);
-        return std::ranges::any_of(sources, [&](FlashRange source) {
-            return std::ranges::none_of(BlocksHolding(source), [&](FlashRange other) {
-                return Touches(Common(places.news, places.freedOlds), other);
-            });
-        });
-    });
-}
-
 // A block where a new place lies on an old place that the block frees, the move's own or another's,
 // cannot carry that data in a held write, which keeps the old place. It goes out once, as it ends,
 // where that is safe: every move whose old place it frees has its two places meet in this block
 // alone, if they meet, and the rest of its new place whole before. Written before the switch, it
-// must also show each of those old places freed, for the flash still names them: by bytes outside
-// every new place, or by a copy.
+// must also show each of those old places freed, by bytes outside every new place, for the flash
+// still names them.
 bool EndsAtItsFirstWrite(FlashRange block, const Places& places, bool beforeSwitch)
 {
     const RangeSet freedHere = Common(places.freedOlds, SetOf(block));
     if (Common(places.news, freedHere).empty())
         return false;
-    const bool copyShown = beforeSwitch && ShowsItsCopy(block, places) && HasWitness(block, places);
-    const RangeSet held = HeldRanges(places);
     return std::ranges::all_of(places.moves, [&](const CarryOver& move) {
         if (!Touches(Common(freedHere, SetOf(move.from)), block))
             return true;
         const RangeSet overlap = Common(SetOf(move.from), SetOf(move.to));
         const RangeSet shown = Without(Common(SetOf(move.from), SetOf(block)), places.news);
-        // A copy shows the old place freed, and the new place is told whole where no held write
-        // can stand on it.
-        const bool copyTells = copyShown && !Touches(held, move.to);
-        return Without(overlap, SetOf(block)).empty() &&
-               (!beforeSwitch || !shown.empty() || copyTells) &&
+        return Without(overlap, SetOf(block)).empty() && (!beforeSwitch || !shown.empty()) &&
                WholeBefore(move, block, places, beforeSwitch);
     });
 }
