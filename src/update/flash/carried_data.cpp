@@ -110,14 +110,12 @@ struct OldPlaceState {
 };
 
 // Only the old place's own bytes can tell a freed block from one not yet written: the rest of a
-// block may be the same in both builds. A block that only the last turn writes can have been cut
-// off only once the blocks that hold nothing carried are written; before, it is empty in the old
-// build, as a store that holds nothing is.
-OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout, bool plainWritten)
+// block may be the same in both builds.
+OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout)
 {
     OldPlaceState state;
     for (const FlashRange block : BlocksHolding(oldPlace)) {
-        if (IsErased(block) && (MayBeHeld(block, layout) || plainWritten)) {
+        if (IsErased(block)) {
             state.erased = true;
             continue;
         }
@@ -199,7 +197,7 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     // The copy is made, or makes no difference.
     if (std::ranges::equal(CurrentRomAt(from), CurrentRomAt(to)))
         return CarrySource::OldPlace;
-    const OldPlaceState old = StateOf(from, layout, progress.plainWritten);
+    const OldPlaceState old = StateOf(from, layout);
     // A block where the new place lies on the old one goes out once, as it ends: its part of the
     // old place shows that it was written when nothing else in it can, and the rest must agree.
     const auto freedHere = [&](FlashRange block) {
