@@ -2144,6 +2144,13 @@ const Review kUniform[] = {
       .flashList = 0x100,
       .imageList = 0x100},
      {{{0x10000, 0x20000}, 0x00}}},
+    {"a first run: an empty store fills a block of its own, which the new build fills; the run "
+     "takes the data for at neither place and refuses",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x1000}, {0x20000, 0x1000}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     {{{0x9000, 0x1000}, 0xFF}}},
 };
 
 void RunReview(const Review& review)
@@ -2175,17 +2182,9 @@ TEST(CarryPromise, HoldsWhereBytesAgreeByChance)
     std::ranges::for_each(kUniform, RunReview);
 }
 
-// Not mended yet: a first run that takes an empty block of an old place for one a power loss left,
-// on an image without a version table, and refuses; and a block that a new place fills over an old
-// place, spoilt for good inside that copy, where the second run keeps the spoilt byte.
+// Not mended yet: a block that a new place fills over an old place, spoilt for good inside that
+// copy; the second run keeps the spoilt byte.
 const Review kUniformStillBroken[] = {
-    {"a first run: an empty store fills a block of its own, which the new build fills; the run "
-     "takes the data for at neither place and refuses",
-     {.runs = {k64Of4KB},
-      .regions = {{{0x9000, 0x1000}, {0x20000, 0x1000}}},
-      .flashList = 0x100,
-      .imageList = 0x100},
-     {{{0x9000, 0x1000}, 0xFF}}},
     {"a region fills a block and moves to a block of its own; another region's new place fills "
      "that block, which so goes out once, before the lists; its write is spoilt for good inside "
      "that copy, and the second run carries the other region's bytes as the first region's data",

@@ -110,12 +110,14 @@ struct OldPlaceState {
 };
 
 // Only the old place's own bytes can tell a freed block from one not yet written: the rest of a
-// block may be the same in both builds.
-OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout)
+// block may be the same in both builds. A block that holds old places and nothing that turn 1 or
+// 2 writes goes out only after the lists; while they are not written, a private region's block
+// that is empty is what the old build had there, as a store that holds nothing is.
+OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout, bool lastTurnBegun)
 {
     OldPlaceState state;
     for (const FlashRange block : BlocksHolding(oldPlace)) {
-        if (IsErased(block)) {
+        if (IsErased(block) && (lastTurnBegun || MayBeHeld(block, layout))) {
             state.erased = true;
             continue;
         }
@@ -197,7 +199,7 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     // The copy is made, or makes no difference.
     if (std::ranges::equal(CurrentRomAt(from), CurrentRomAt(to)))
         return CarrySource::OldPlace;
-    const OldPlaceState old = StateOf(from, layout);
+    const OldPlaceState old = StateOf(from, layout, move.tagged || g_bListsWritten);
     // A block where the new place lies on the old one goes out once, as it ends: its part of the
     // old place shows that it was written when nothing else in it can, and the rest must agree.
     const auto freedHere = [&](FlashRange block) {
