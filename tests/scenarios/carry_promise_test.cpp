@@ -1923,9 +1923,9 @@ const Found kFound[] = {
      FaultKind::Fails,
      0x8000,
      kLastWrite},
-    {"an area's new place covers the first block of a region's old place, which goes out once, "
-     "before the lists; its write is spoilt for good inside that copy, and the second run took "
-     "the region's old place for unwritten and carried the area's bytes as the region",
+    {"an area's new place covers the first block of a region's old place; the last write of that "
+     "block is spoilt for good inside the area's copy, where a run that took the block for "
+     "unwritten would carry the area's bytes as the region's",
      {.runs = {k64Of4KB},
       .regions = {{{0x8000, 0x1200}, {0x30000, 0x1200}}},
       .areas = {{{0x20000, 0x1000}, {0x8000, 0x1000}}},
