@@ -1,4 +1,4 @@
-// Functions 30h and 31h: the special area.
+// The firmware's calls for the special area, and the version check that comes with the first.
 #include "smi_KVT/special_area.h"
 
 #include "app/config/options.h"

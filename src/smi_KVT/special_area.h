@@ -1,4 +1,4 @@
-// Functions 30h and 31h: size check and block write of the special (ME) area.
+// The firmware's calls for the special area: its size check (30h) and its block write (31h).
 #pragma once
 
 #include "lib/bytes.h"

@@ -235,25 +235,28 @@ public:
     }
 
     // 0: as it was; 1: held, with the new places it holds but its old places kept, and the
-    // flash's list, or both lists, too if the write is to keep them; 2: final.
+    // flash's list too if the write is to keep it, or for the switch block both lists; 2: final.
     std::vector<Bytes> Forms(size_t block, int stage) const
     {
         const Span b = c.blocks[block];
         if (stage != 1)
             return {Cut(stage == 0 ? c.flash : final, b.offset, b.size)};
-        return {Cut(held, b.offset, b.size), Cut(heldWithList, b.offset, b.size),
-                Cut(heldWithLists, b.offset, b.size)};
+        std::vector<Bytes> forms{Cut(held, b.offset, b.size), Cut(heldWithList, b.offset, b.size)};
+        if (block == SwitchBlock())
+            forms.push_back(Cut(heldWithLists, b.offset, b.size));
+        return forms;
     }
     Bytes Form(size_t block, int stage) const { return Forms(block, stage).front(); }
 
     // A block that holds an old place or the flash's list, together with a new place or a list,
-    // may go out twice: first held, then as it ends. So may one that holds a list and a new place,
-    // first with the lists as they were.
+    // may go out twice: first held, then as it ends. So may the switch block where it holds a new
+    // place, first with the lists as they were.
     bool MayHold(Span block) const
     {
         const bool flashList = !lists.empty() && Overlap(block, lists[0]);
+        const bool isSwitch = SwitchBlock() && c.blocks[*SwitchBlock()].offset == block.offset;
         return ((HoldsOld(block) || flashList) && (HoldsNew(block) || IsTables(block))) ||
-               (IsTables(block) && HoldsNew(block));
+               (isSwitch && HoldsNew(block));
     }
     bool TwoForms(size_t block) const
     {

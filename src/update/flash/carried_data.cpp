@@ -192,14 +192,11 @@ bool PartCopied(const CarriedData& move)
     });
 }
 
-CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress& progress)
+// Every block of the move's new place holds its part of the data.
+bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progress& progress)
 {
     const FlashRange from = move.places.from;
     const FlashRange to = move.places.to;
-    // The copy is made, or makes no difference.
-    if (std::ranges::equal(CurrentRomAt(from), CurrentRomAt(to)))
-        return CarrySource::OldPlace;
-    const OldPlaceState old = StateOf(from, layout, move.tagged || g_bListsWritten);
     // A block where the new place lies on the old one goes out once, as it ends: its part of the
     // old place shows that it was written when nothing else in it can, and the rest must agree.
     const auto freedHere = [&](FlashRange block) {
@@ -216,10 +213,20 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     const auto written = [&](FlashRange block) {
         return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block);
     };
-    const bool newWritten =
-        std::ranges::all_of(BlocksHolding(to), written) && !TagMissingAtNewPlace(move);
-    // A held write goes out before its block's final one: a new place that lies on held bytes
-    // may be whole only in a block whose copy shows, and the copy may be the one that is spoilt.
+    return std::ranges::all_of(BlocksHolding(to), written) && !TagMissingAtNewPlace(move);
+}
+
+CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress& progress)
+{
+    const FlashRange from = move.places.from;
+    const FlashRange to = move.places.to;
+    // The copy is made, or makes no difference.
+    if (std::ranges::equal(CurrentRomAt(from), CurrentRomAt(to)))
+        return CarrySource::OldPlace;
+    const OldPlaceState old = StateOf(from, layout, move.tagged || g_bListsWritten);
+    const bool newWritten = NewPlaceWritten(move, layout, progress);
+    // A held write keeps the bytes that such a new place lies on, so it is whole only after its
+    // block's final write, which nothing in the block need show.
     const bool waits = Touches(layout.heldBytes, to);
     // Where the new place lies on the old one, the old place may show nothing of its own. A held
     // write keeps the old place and its tag, so only the final write of its first block, which
