@@ -1967,6 +1967,17 @@ const Found kFound[] = {
      FaultKind::Fails,
      0x7000,
      1},
+    {"the flash's list runs into the block of the image's list, which went out as it ends before "
+     "the switch and so took the old list away; a region moves inside the switch block, on a "
+     "firmware that names none, and the write of the image's list is spoilt for good",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x4489, 0xB76}, {0x40F0, 0xBAC}}},
+      .flashList = 0x4FFF,
+      .imageList = 0x59EB},
+     1,
+     FaultKind::CorruptForGood,
+     0x5000,
+     0},
 };
 
 // Found by the sweep, and not mended yet: a region caught between the lists and the last write of

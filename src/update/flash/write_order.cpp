@@ -310,7 +310,8 @@ BlockPlan PlanOf(size_t n, const Places& places, const std::optional<FlashRange>
         return {BlockPlan::Switch, first, first.form == WriteForm::Held};
     }
     if (roles.holdsImageList) {
-        const PlannedWrite first = write(WriteTurn::Tables, true, false);
+        // Where the flash's list runs into this block too, it must stay whole until the switch.
+        const PlannedWrite first = write(WriteTurn::Tables, true, keepsList);
         return {BlockPlan::BeforeSwitch, first, first.form == WriteForm::Held};
     }
     if (roles.IsTables() && !roles.freesOld)
