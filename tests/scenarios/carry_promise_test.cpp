@@ -313,8 +313,10 @@ public:
     int FirstStage(size_t block) const { return heldFirst_[block] ? 1 : 2; }
 
     // The block whose first write makes the flash name the image's list: that of the image's
-    // list where it lies in front of the flash's, which is found first from then on, and that of
-    // the flash's otherwise. None where no region's data moves: one that only grows keeps it.
+    // list where it lies in front of the flash's, which is found first from then on, and
+    // otherwise that of the first byte of the flash's list that the update changes. Lists that
+    // share their place begin alike. None where no region's data moves: one that only grows
+    // keeps it.
     std::optional<size_t> SwitchBlock() const
     {
         const auto carried = [](const Move& region) {
@@ -322,8 +324,13 @@ public:
         };
         if (lists.empty() || std::ranges::none_of(c.layout.regions, carried))
             return std::nullopt;
-        const Span first = lists[1].offset < lists[0].offset ? lists[1] : lists[0];
-        return BlockAt(first.offset);
+        if (lists[1].offset < lists[0].offset)
+            return BlockAt(lists[1].offset);
+        const Span list = lists[0];
+        uint32_t changed = list.offset;
+        while (changed < list.offset + list.size && final[changed] == c.flash[changed])
+            ++changed;
+        return BlockAt(changed == list.offset + list.size ? list.offset : changed);
     }
 
     // Which write of the block switches the lists: the second where the first keeps them, as it
@@ -1977,6 +1984,18 @@ const Found kFound[] = {
      1,
      FaultKind::CorruptForGood,
      0x5000,
+     0},
+    {"both lists share their place and begin alike in the block before the one where they "
+     "differ, so the write of that first block switched nothing, and the old place was freed "
+     "while the flash still named it; the power goes on that write",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x1000, 0x100}, {0x9000, 0x100}}},
+      .flashList = 0x4FFF,
+      .imageList = 0x4FFF,
+      .named = true},
+     1,
+     FaultKind::PowerLoss,
+     0x1000,
      0},
 };
 

@@ -72,16 +72,28 @@ bool IsEmpty(FlashRange range)
     return range.begin == range.end;
 }
 
+// The first byte of the flash's list that the new image changes. Where the two lists share their
+// place and begin alike, the old list is still whole after the write of the block where it
+// begins.
+uint64_t FirstChangedByte(FlashRange list)
+{
+    const ByteView flash = CurrentRomAt(list);
+    const ByteView image = NewImageAt(list);
+    const auto [at, _] = std::ranges::mismatch(flash, image);
+    return at == flash.end() ? list.begin : list.begin + (at - flash.begin());
+}
+
 // The write after which the flash names the image's list: that of the image's list when it lies
-// in front of the flash's, which is found first from then on, and that of the flash's otherwise,
-// which takes the old list away.
+// in front of the flash's, which is found first from then on, and otherwise the first write that
+// changes the flash's list, which takes the old list away.
 std::optional<FlashRange> SwitchBlock(const Places& places)
 {
     if (IsEmpty(places.imageList))
         return std::nullopt;
     const bool imageFirst =
         IsEmpty(places.flashList) || places.imageList.begin < places.flashList.begin;
-    const uint64_t address = imageFirst ? places.imageList.begin : places.flashList.begin;
+    const uint64_t address =
+        imageFirst ? places.imageList.begin : FirstChangedByte(places.flashList);
     for (const FlashBlockEntry& block : g_FlashBlockTable) {
         if (Contains(RangeOf(block), RangeAt(address, 1)))
             return RangeOf(block);
