@@ -183,9 +183,10 @@ public:
             return;
         MakeForms();
         // The firmware writes from the one image it was handed, so a block that may need a held
-        // form may be refused; if it is not, the promise must hold all the same.
+        // form may be refused; if it is not, the promise must hold all the same. A block whose
+        // held form is its final one needs none.
         for (size_t b = 0; b < c.blocks.size() && c.layout.direct; ++b) {
-            if (MayHold(c.blocks[b]) && verdict == Verdict::Updates)
+            if (TwoForms(b) && verdict == Verdict::Updates)
                 verdict = Verdict::MayRefuse;
         }
         stopsAtSkip =
@@ -1984,10 +1985,10 @@ const Found kFound[] = {
      1,
      FaultKind::CorruptForGood,
      0x5000,
-     0},
+     1},
     {"both lists share their place and begin alike in the block before the one where they "
      "differ, so the write of that first block switched nothing, and the old place was freed "
-     "while the flash still named it; the power goes on that write",
+     "while the flash still named it; the power goes on the write that frees it",
      {.runs = {k64Of4KB},
       .regions = {{{0x1000, 0x100}, {0x9000, 0x100}}},
       .flashList = 0x4FFF,
@@ -1996,7 +1997,7 @@ const Found kFound[] = {
      1,
      FaultKind::PowerLoss,
      0x1000,
-     0},
+     1},
 };
 
 // Found by the sweep, and not mended yet: a region caught between the lists and the last write of
@@ -2086,6 +2087,25 @@ void RunFound(const Found& found)
 TEST(CarryPromise, HoldsWhereItOnceBroke)
 {
     std::ranges::for_each(kFound, RunFound);
+}
+
+// On the direct path a block needs a held form only where it keeps bytes that the update changes.
+// Where both lists share their place, the block where they begin holds nothing of them that
+// changes, and the move must go through, whatever write then fails.
+TEST(CarryPromise, DirectPathMovesWhereTheListsBeginAlike)
+{
+    for (const bool named : {false, true}) {
+        const Layout layout{.runs = {k64Of4KB},
+                            .regions = {{{0x1000, 0x100}, {0x9000, 0x100}}},
+                            .flashList = 0x4FFF,
+                            .imageList = 0x4FFF,
+                            .named = named,
+                            .direct = true};
+        const Case c = MakeCase(layout, 1);
+        Sweep sweep(c, 1, named ? "the firmware names the region" : "the firmware names none");
+        sweep.Run();
+        EXPECT_TRUE(sweep.updated) << (named ? "named" : "unnamed");
+    }
 }
 
 // The old flash may have the area's tag at the new place already, and none at the old one: a

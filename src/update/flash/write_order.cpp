@@ -83,6 +83,13 @@ uint64_t FirstChangedByte(FlashRange list)
     return at == flash.end() ? list.begin : list.begin + (at - flash.begin());
 }
 
+bool ChangesFlashList(FlashRange block, const Places& places)
+{
+    return std::ranges::any_of(Common(SetOf(places.flashList), SetOf(block)), [](FlashRange part) {
+        return !std::ranges::equal(CurrentRomAt(part), NewImageAt(part));
+    });
+}
+
 // The write after which the flash names the image's list: that of the image's list when it lies
 // in front of the flash's, which is found first from then on, and otherwise the first write that
 // changes the flash's list, which takes the old list away.
@@ -280,8 +287,10 @@ BlockPlan PlanOf(size_t n, const Places& places, const std::optional<FlashRange>
     const bool isSwitch = switchBlock && *switchBlock == range;
     const bool carries = roles.holdsNew || roles.holdsImageList || roles.holdsFlashList;
     // Before the flash names the image's list, its own must stay whole, as must every old place
-    // until the last turn.
-    const bool keepsList = roles.holdsFlashList && switchBlock && !isSwitch;
+    // until the last turn. A block where the update leaves the list's bytes as they are keeps it
+    // whole by itself.
+    const bool keepsList =
+        roles.holdsFlashList && switchBlock && !isSwitch && ChangesFlashList(range, places);
     const auto write = [&](WriteTurn turn, bool beforeOlds, bool keepList) {
         const bool held = beforeOlds && (roles.freesOld || keepList);
         return PlannedWrite{n, held ? WriteForm::Held : WriteForm::Final, turn, carries, keepList};
