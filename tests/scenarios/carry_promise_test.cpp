@@ -1998,6 +1998,38 @@ const Found kFound[] = {
      FaultKind::PowerLoss,
      0x1000,
      1},
+    {"both lists share their place and differ in two blocks; the second of them went out again "
+     "only in the last turn, so the flash named a list half old and half new while old places "
+     "were freed; the power goes on the write that frees the second region's old place",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x1000, 0x100}, {0x9000, 0x100}}, {{0x2000, 0x100}, {0xA000, 0x100}}},
+      .flashList = 0x4FF0,
+      .imageList = 0x4FF0},
+     1,
+     FaultKind::PowerLoss,
+     0x2000,
+     1},
+    {"both lists share their place and differ in two blocks; the power goes on the write of the "
+     "second block, which cuts the flash's list short there, and on a firmware that names none "
+     "what was left of it named too few places and the data was not carried",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x1000, 0x100}, {0x9000, 0x100}}, {{0x2000, 0x100}, {0xA000, 0x100}}},
+      .flashList = 0x4FF0,
+      .imageList = 0x4FF0},
+     1,
+     FaultKind::PowerLoss,
+     0x5000,
+     1},
+    {"the same on a firmware that names the regions: their places are the firmware's",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x1000, 0x100}, {0x9000, 0x100}}, {{0x2000, 0x100}, {0xA000, 0x100}}},
+      .flashList = 0x4FF0,
+      .imageList = 0x4FF0,
+      .named = true},
+     1,
+     FaultKind::PowerLoss,
+     0x5000,
+     1},
 };
 
 // Found by the sweep, and not mended yet: a region caught between the lists and the last write of

@@ -117,6 +117,16 @@ bool UseFirmwareList()
     }
 }
 
+// A power loss on a block of the flash's list leaves the list cut short where that block begins:
+// what is left of it names too few places, or the wrong ones.
+bool ListCutShort()
+{
+    return std::ranges::any_of(g_FlashBlockTable, [](const FlashBlockEntry& entry) {
+        const FlashRange block = RangeOf(entry);
+        return Touches(SetOf(g_FlashPrivateRegionTable), block) && IsErased(block);
+    });
+}
+
 // The flash's own list says where its regions are. Once an earlier run has written the image's
 // list there, the firmware, which learns of new places only when it starts again, still names the
 // places that the data may not have left yet. A list that names neither the firmware's places nor
@@ -124,6 +134,11 @@ bool UseFirmwareList()
 bool ChooseOldPrivateRegions(bool flashListed)
 {
     g_bListsWritten = false;
+    if (flashListed && ListCutShort()) {
+        if (g_FwPrivateRegions.empty())
+            return RefuseCarry(g_FlashPrivateRegionTable, "a block of the flash's list is erased");
+        return UseFirmwareList();
+    }
     if (!flashListed)
         return UseFirmwareList();
     const RegionList& image = *g_pNewPrivateRegions;

@@ -340,6 +340,14 @@ BlockPlan PlanOf(size_t n, const Places& places, const std::optional<FlashRange>
     return {BlockPlan::OldOnly, write(WriteTurn::OldPlaces, false, false), false};
 }
 
+// A block held for the flash's list alone: it frees no old place and holds no new one, whose
+// data a failed rewrite would take from the block.
+bool ListOnlyKept(size_t n, const Places& places)
+{
+    const BlockRoles roles = RolesOf(RangeOf(g_FlashBlockTable[n]), places);
+    return !roles.freesOld && !roles.holdsNew;
+}
+
 } // namespace
 
 WriteOrder OrderBlockWrites()
@@ -356,7 +364,13 @@ WriteOrder OrderBlockWrites()
             olds.push_back(plan.first);
         else
             groups[plan.group].push_back(plan.first);
-        if (plan.secondWrite) {
+        if (plan.secondWrite && ListOnlyKept(n, places)) {
+            // Nothing but the flash's list waits on this write: it goes right after the switch,
+            // so that a list which changes in more blocks than one is mixed for one write alone,
+            // and before any old place is freed.
+            groups[BlockPlan::AfterSwitch].push_back(
+                {n, WriteForm::Final, WriteTurn::Tables, plan.first.carries, false});
+        } else if (plan.secondWrite) {
             olds.push_back({n, WriteForm::Final, WriteTurn::OldPlaces, plan.first.carries, false});
         }
         if (plan.switchWrite)
