@@ -1290,8 +1290,12 @@ private:
     {
         const Bytes flash = board_->Flash();
         const Span skipped = *c_.layout.skipped;
-        const bool switched = c_.Moves() && Overlap(skipped, model_.lists[0]) &&
-                              OffsetOf(flash, "$KOVRA") != model_.lists[0].offset;
+        // Lists that share their place begin alike: the switch shows in the bytes that follow.
+        const Span list = c_.Moves() ? model_.lists[0] : Span{};
+        const bool switched =
+            c_.Moves() && Overlap(skipped, list) &&
+            (OffsetOf(flash, "$KOVRA") != list.offset ||
+             Cut(flash, list.offset, list.size) != Cut(c_.flash, list.offset, list.size));
         if (again && switched) {
             EXPECT_EQ(run.status, 0) << Shown{run};
         } else {
@@ -1318,8 +1322,7 @@ private:
                         SameBytes(Cut(c_.flash, m.from.offset, m.from.size)))
                 << "the old place " << Hex(m.from.offset) << " was freed";
         }
-        if (c_.Moves() && !Overlap(skipped, model_.lists[0])) {
-            const Span list = model_.lists[0];
+        if (c_.Moves() && !Overlap(skipped, list)) {
             EXPECT_EQ(OffsetOf(flash, "$KOVRA"), list.offset) << "the lists were switched";
             EXPECT_THAT(Cut(flash, list.offset, list.size),
                         SameBytes(Cut(c_.flash, list.offset, list.size)));
@@ -2030,6 +2033,19 @@ const Found kFound[] = {
      FaultKind::PowerLoss,
      0x5000,
      1},
+    {"the image's list ends just in front of the block of an old place, which the power cuts "
+     "off as it ends; the list is whole, but the block under its end entry was taken for one "
+     "that cut it short, and a lock elsewhere made the run refuse",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x11FEA, 0x16}, {0x2E51C, 0x16}}},
+      .flashList = 0x10C31,
+      .imageList = 0x10FE7,
+      .named = true,
+      .locked = Span{0x22000, 0x1000}},
+     1,
+     FaultKind::PowerLoss,
+     0x11000,
+     2},
 };
 
 // Found by the sweep, and not mended yet: a region caught between the lists and the last write of

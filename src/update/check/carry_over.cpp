@@ -118,12 +118,17 @@ bool UseFirmwareList()
 }
 
 // A power loss on a block of the flash's list leaves the list cut short where that block begins:
-// what is left of it names too few places, or the wrong ones.
+// the erased bytes read as its end mark, and what is left of it names too few places, or the
+// wrong ones. A list whose own end mark lies in front of the erased block is whole.
 bool ListCutShort()
 {
-    return std::ranges::any_of(g_FlashBlockTable, [](const FlashBlockEntry& entry) {
+    const FlashRange list = g_FlashPrivateRegionTable;
+    if (SizeOf(list) <= kRegionEntrySize)
+        return false;
+    const FlashRange endMark = RangeAt(list.end - kRegionEntrySize, 1);
+    return std::ranges::any_of(g_FlashBlockTable, [&](const FlashBlockEntry& entry) {
         const FlashRange block = RangeOf(entry);
-        return Touches(SetOf(g_FlashPrivateRegionTable), block) && IsErased(block);
+        return Contains(block, endMark) && IsErased(block);
     });
 }
 

@@ -19,8 +19,6 @@ FlashRange g_FlashPrivateRegionTable;
 
 namespace {
 
-constexpr uint32_t kRegionEntrySize = 10;
-
 bool IsMovable(const RegionMapEntry& entry)
 {
     return entry.type == REGION_PRIVATE;

@@ -5,6 +5,8 @@
 #include "update/flash/region_map.h"
 
 inline constexpr size_t kMaxPrivateRegions = 20;
+// An entry of a "$KOVRA" list, and so its end mark too.
+inline constexpr uint32_t kRegionEntrySize = 10;
 
 // As the current flash, the image file and the firmware name them.
 extern RegionList g_RomPrivateRegions;
