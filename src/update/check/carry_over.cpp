@@ -118,17 +118,23 @@ bool UseFirmwareList()
 }
 
 // A power loss on a block of the flash's list leaves the list cut short where that block begins:
-// the erased bytes read as its end mark, and what is left of it names too few places, or the
-// wrong ones. A list whose own end mark lies in front of the erased block is whole.
+// the erased bytes read as its end mark, and what is left of it names too few places. A list
+// whose own end mark lies in front of the erased block is whole. The new image is not loaded
+// yet, so its list stands for it: an old build whose list, as long as the image's, ends in a
+// block that holds nothing is no cut list.
 bool ListCutShort()
 {
     const FlashRange list = g_FlashPrivateRegionTable;
-    if (SizeOf(list) <= kRegionEntrySize)
+    if (SizeOf(list) <= kRegionEntrySize ||
+        ComparePrivateRegionMaps(g_RomPrivateRegions, *g_pNewPrivateRegions) !=
+            PrivateMapChange::CountDiffers)
         return false;
     const FlashRange endMark = RangeAt(list.end - kRegionEntrySize, 1);
     return std::ranges::any_of(g_FlashBlockTable, [&](const FlashBlockEntry& entry) {
         const FlashRange block = RangeOf(entry);
-        return Contains(block, endMark) && IsErased(block);
+        return Contains(block, endMark) && std::ranges::all_of(CurrentRomAt(block), [](uint8_t b) {
+                   return b == kErasedFlashByte;
+               });
     });
 }
 

@@ -38,6 +38,12 @@ bool FlashEqualsImage(const RangeSet& ranges)
     });
 }
 
+// A power loss leaves the block that was being written erased.
+bool IsErased(FlashRange block)
+{
+    return AllErased(CurrentRomAt(block)) && !AllErased(NewImageAt(block));
+}
+
 // Nothing when every byte of the block lies where the flash may keep what it had.
 std::optional<bool> ShowsImage(FlashRange block, const Layout& layout)
 {
@@ -278,11 +284,6 @@ Layout LayoutOf(const RangeSet& kept)
 }
 
 } // namespace
-
-bool IsErased(FlashRange block)
-{
-    return AllErased(CurrentRomAt(block)) && !AllErased(NewImageAt(block));
-}
 
 void JudgeCarriedData(const std::vector<CarryOver>& privateMoves,
                       const std::vector<CarryOver>& taggedMoves, const RangeSet& kept)

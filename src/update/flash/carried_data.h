@@ -42,5 +42,3 @@ void JudgeCarriedData(const std::vector<CarryOver>& privateMoves,
 void CopyPlacesThatStay(bool tagged);
 // The moves whose data is copied from the old place to a new one by this update.
 std::vector<CarryOver> MovesToCopy();
-// A power loss leaves the block that was being written erased.
-bool IsErased(FlashRange block);
