@@ -2147,22 +2147,42 @@ TEST(CarryPromise, HoldsWhereItOnceBroke)
     std::ranges::for_each(kFound, RunFound);
 }
 
-// On the direct path a block needs a held form only where it keeps bytes that the update changes.
-// Where both lists share their place, the block where they begin holds nothing of them that
-// changes, and the move must go through, whatever write then fails.
-TEST(CarryPromise, DirectPathMovesWhereTheListsBeginAlike)
+// On the direct path a block needs a held form only where it keeps bytes that the update changes,
+// and the move must go through, whatever write then fails. Where both lists share their place,
+// the block where they begin holds nothing of them that changes; nor does a block where a keep
+// rule holds the part of the flash's list that it holds.
+TEST(CarryPromise, DirectPathMovesWhereNoBlockChangesTwice)
 {
-    for (const bool named : {false, true}) {
-        const Layout layout{.runs = {k64Of4KB},
-                            .regions = {{{0x1000, 0x100}, {0x9000, 0x100}}},
-                            .flashList = 0x4FFF,
-                            .imageList = 0x4FFF,
-                            .named = named,
-                            .direct = true};
+    const struct {
+        const char* what;
+        Layout layout;
+    } cases[] = {
+        {"the lists begin alike, on a firmware that names none",
+         {.runs = {k64Of4KB},
+          .regions = {{{0x1000, 0x100}, {0x9000, 0x100}}},
+          .flashList = 0x4FFF,
+          .imageList = 0x4FFF,
+          .direct = true}},
+        {"the lists begin alike, on a firmware that names the region",
+         {.runs = {k64Of4KB},
+          .regions = {{{0x1000, 0x100}, {0x9000, 0x100}}},
+          .flashList = 0x4FFF,
+          .imageList = 0x4FFF,
+          .named = true,
+          .direct = true}},
+        {"a keep rule holds the flash's list where it shares a block with a new place",
+         {.runs = {k64Of4KB},
+          .regions = {{{0x1000, 0x100}, {0x6800, 0x100}}},
+          .flashList = 0x6000,
+          .imageList = 0x3000,
+          .kept = {{0x6000, 0x1A}},
+          .direct = true}},
+    };
+    for (const auto& [what, layout] : cases) {
         const Case c = MakeCase(layout, 1);
-        Sweep sweep(c, 1, named ? "the firmware names the region" : "the firmware names none");
+        Sweep sweep(c, 1, what);
         sweep.Run();
-        EXPECT_TRUE(sweep.updated) << (named ? "named" : "unnamed");
+        EXPECT_TRUE(sweep.updated) << what;
     }
 }
 

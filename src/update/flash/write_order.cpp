@@ -72,20 +72,24 @@ bool IsEmpty(FlashRange range)
     return range.begin == range.end;
 }
 
-// The first byte of the flash's list that the new image changes. Where the two lists share their
-// place and begin alike, the old list is still whole after the write of the block where it
-// begins.
+// The first byte of the flash's list that the update writes anew. Where the two lists share
+// their place and begin alike, the old list is still whole after the write of the block where it
+// begins. Bytes that a keep rule holds stay as they are.
 uint64_t FirstChangedByte(FlashRange list)
 {
-    const ByteView flash = CurrentRomAt(list);
-    const ByteView image = NewImageAt(list);
-    const auto [at, _] = std::ranges::mismatch(flash, image);
-    return at == flash.end() ? list.begin : list.begin + (at - flash.begin());
+    for (const FlashRange& part : Common(SetOf(list), RangesToWrite())) {
+        const ByteView flash = CurrentRomAt(part);
+        const auto [at, _] = std::ranges::mismatch(flash, NewImageAt(part));
+        if (at != flash.end())
+            return part.begin + (at - flash.begin());
+    }
+    return list.begin;
 }
 
 bool ChangesFlashList(FlashRange block, const Places& places)
 {
-    return std::ranges::any_of(Common(SetOf(places.flashList), SetOf(block)), [](FlashRange part) {
+    const RangeSet written = Common(Common(SetOf(places.flashList), SetOf(block)), RangesToWrite());
+    return std::ranges::any_of(written, [](FlashRange part) {
         return !std::ranges::equal(CurrentRomAt(part), NewImageAt(part));
     });
 }
