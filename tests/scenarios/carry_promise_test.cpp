@@ -186,7 +186,7 @@ public:
         // form may be refused; if it is not, the promise must hold all the same. A block whose
         // held form is its final one needs none.
         for (size_t b = 0; b < c.blocks.size() && c.layout.direct; ++b) {
-            if (TwoForms(b) && verdict == Verdict::Updates)
+            if (NeedsHeldForm(b) && verdict == Verdict::Updates)
                 verdict = Verdict::MayRefuse;
         }
         stopsAtSkip =
@@ -263,6 +263,22 @@ public:
     {
         return MayHold(c.blocks[block]) &&
                std::ranges::any_of(Forms(block, 1), [&](const Bytes& form) {
+                   return form != Form(block, 2) && form != Form(block, 0);
+               });
+    }
+
+    // A held form that a write must put down before the block's last. The switch block never
+    // keeps the flash's list alone, and both lists only where it holds a new place.
+    bool NeedsHeldForm(size_t block) const
+    {
+        const Span b = c.blocks[block];
+        std::vector<const Bytes*> forms{&held};
+        if (block != SwitchBlock())
+            forms.push_back(&heldWithList);
+        else if (HoldsNew(b))
+            forms.push_back(&heldWithLists);
+        return MayHold(b) && std::ranges::any_of(forms, [&](const Bytes* f) {
+                   const Bytes form = Cut(*f, b.offset, b.size);
                    return form != Form(block, 2) && form != Form(block, 0);
                });
     }
