@@ -2072,6 +2072,27 @@ const Found kFound[] = {
      FaultKind::PowerLoss,
      0x11000,
      2},
+    {"both lists share their place, and the region's entry runs from one block into the next; "
+     "the power goes on the write of the second block, which leaves the entry ending in FFh "
+     "bytes, a list as long as the image's",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x1080, 0x100}, {0x9000, 0x100}}},
+      .flashList = 0x4FF8,
+      .imageList = 0x4FF8},
+     1,
+     FaultKind::PowerLoss,
+     0x5000,
+     1},
+    {"the same on a firmware that names the region",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x1080, 0x100}, {0x9000, 0x100}}},
+      .flashList = 0x4FF8,
+      .imageList = 0x4FF8,
+      .named = true},
+     1,
+     FaultKind::PowerLoss,
+     0x5000,
+     1},
 };
 
 // Found by the sweep, and not mended yet: a region caught between the lists and the last write of

@@ -118,23 +118,24 @@ bool UseFirmwareList()
 }
 
 // A power loss on a block of the flash's list leaves the list cut short where that block begins:
-// the erased bytes read as its end mark, and what is left of it names too few places. A list
-// whose own end mark lies in front of the erased block is whole. The new image is not loaded
-// yet, so its list stands for it: an old build whose list, as long as the image's, ends in a
-// block that holds nothing is no cut list.
+// the erased bytes read as its end mark. Where the block begins between two entries, what is
+// left names too few places; where it begins inside one, that entry ends in FFh bytes, which no
+// whole entry does. A list whose own end mark lies in front of the erased block is whole. The new
+// image is not loaded yet, so its list stands for it: an old build whose list, as long as the
+// image's, ends where a block that holds nothing begins is no cut list.
 bool ListCutShort()
 {
     const FlashRange list = g_FlashPrivateRegionTable;
-    if (SizeOf(list) <= kRegionEntrySize ||
-        ComparePrivateRegionMaps(g_RomPrivateRegions, *g_pNewPrivateRegions) !=
-            PrivateMapChange::CountDiffers)
+    if (SizeOf(list) <= kRegionEntrySize)
         return false;
-    const FlashRange endMark = RangeAt(list.end - kRegionEntrySize, 1);
+    const uint64_t endMark = list.end - kRegionEntrySize;
+    const bool tooFew = ComparePrivateRegionMaps(g_RomPrivateRegions, *g_pNewPrivateRegions) ==
+                        PrivateMapChange::CountDiffers;
     return std::ranges::any_of(g_FlashBlockTable, [&](const FlashBlockEntry& entry) {
         const FlashRange block = RangeOf(entry);
-        return Contains(block, endMark) && std::ranges::all_of(CurrentRomAt(block), [](uint8_t b) {
-                   return b == kErasedFlashByte;
-               });
+        const bool erased = std::ranges::all_of(CurrentRomAt(block),
+                                                [](uint8_t b) { return b == kErasedFlashByte; });
+        return Contains(block, RangeAt(endMark, 1)) && erased && (tooFew || endMark != block.begin);
     });
 }
 
