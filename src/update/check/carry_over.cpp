@@ -133,9 +133,8 @@ bool ListCutShort()
                         PrivateMapChange::CountDiffers;
     return std::ranges::any_of(g_FlashBlockTable, [&](const FlashBlockEntry& entry) {
         const FlashRange block = RangeOf(entry);
-        const bool erased = std::ranges::all_of(CurrentRomAt(block),
-                                                [](uint8_t b) { return b == kErasedFlashByte; });
-        return Contains(block, RangeAt(endMark, 1)) && erased && (tooFew || endMark != block.begin);
+        return Contains(block, RangeAt(endMark, 1)) && AllErased(CurrentRomAt(block)) &&
+               (tooFew || endMark != block.begin);
     });
 }
 

@@ -26,11 +26,6 @@ struct Layout {
     RangeSet silent;    // all of these
 };
 
-bool AllErased(ByteView bytes)
-{
-    return std::ranges::all_of(bytes, [](uint8_t b) { return b == kErasedFlashByte; });
-}
-
 bool FlashEqualsImage(const RangeSet& ranges)
 {
     return std::ranges::all_of(ranges, [](FlashRange range) {

@@ -1,6 +1,9 @@
 // Ranges of flash addresses, and sets of them that are exact to the byte.
 #pragma once
 
+#include "lib/bytes.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +17,11 @@ struct FlashRange {
 
 // What an erased flash byte reads as.
 inline constexpr uint8_t kErasedFlashByte = 0xFF;
+
+inline bool AllErased(ByteView bytes)
+{
+    return std::ranges::all_of(bytes, [](uint8_t b) { return b == kErasedFlashByte; });
+}
 
 // Ascending, none empty, and with a gap between any two.
 using RangeSet = std::vector<FlashRange>;

@@ -65,8 +65,7 @@ SmbiosPlace CheckSmbiosPlace(ByteView image, uint32_t start, uint32_t size)
         return SmbiosPlace::OwnArea;
     const uint64_t room = uint64_t{kTagSize} + size + kEndMarkSize;
     const bool erased = start >= kTagSize && Holds(image, start - kTagSize, room) &&
-                        std::ranges::all_of(Clip(image, start - kTagSize, room),
-                                            [](uint8_t b) { return b == kErasedFlashByte; });
+                        AllErased(Clip(image, start - kTagSize, room));
     return erased ? SmbiosPlace::Erased : SmbiosPlace::Taken;
 }
 
