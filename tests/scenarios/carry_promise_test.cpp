@@ -2093,25 +2093,6 @@ const Found kFound[] = {
      FaultKind::PowerLoss,
      0x5000,
      1},
-};
-
-// Found by the sweep, and not mended yet: a region caught between the lists and the last write of
-// a block where a new place lies on an old place, on a firmware that names none; a skipped block
-// that holds an old place and a list; writes spoilt for good where a new place lies on another
-// move's old place, or that free an old place that the firmware names. Run by hand with
-// --gtest_also_run_disabled_tests.
-const Found kStillBroken[] = {
-    {"a region's new place covers another's old place, which has no other bytes in its block, on "
-     "a firmware that names none; the power goes on that block's final write, after the lists, "
-     "and the first region's old place is named no more",
-     {.runs = {k64Of4KB},
-      .regions = {{{0x9F00, 0x100}, {0x30000, 0x100}}, {{0x20000, 0x600}, {0x9A00, 0x600}}},
-      .flashList = 0x100,
-      .imageList = 0x100},
-     1,
-     FaultKind::PowerLoss,
-     0x9000,
-     kLastWrite},
     {"an area's new place lies on the end of a region's old place, which the firmware names; the "
      "final write of their block is spoilt for good, and the second run kept the region's old "
      "place as the firmware's own data and refused",
@@ -2124,18 +2105,6 @@ const Found kStillBroken[] = {
      1,
      FaultKind::CorruptForGood,
      0x9000,
-     kLastWrite},
-    {"a region's new place lies on the first byte of its old place, whose rest shares a block "
-     "with an area's new place, on a firmware that names none; the final write of the first block "
-     "failed after the lists, and the second run kept the unwritten new place",
-     {.runs = {k64Of4KB},
-      .regions = {{{0x8FFF, 0x800}, {0x8800, 0x800}}},
-      .areas = {{{0x20000, 0x100}, {0x9C00, 0x100}}},
-      .flashList = 0x100,
-      .imageList = 0x100},
-     1,
-     FaultKind::Fails,
-     0x8000,
      kLastWrite},
     {"a skipped block holds the old place, the end of the new place and the start of the lists: "
      "the run writes nothing else and ends with status 0",
@@ -2167,6 +2136,49 @@ const Found kStillBroken[] = {
      FaultKind::CorruptForGood,
      0x9000,
      1},
+    {"a region's new place shares a block with another's old place, which the firmware names; "
+     "that block's final write, after the lists, is spoilt for good inside the new place, and the "
+     "second run kept the spoilt copy as well as the old place",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8000, 0x200}, {0x20700, 0x200}}, {{0x20000, 0x100}, {0x30000, 0x100}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     1,
+     FaultKind::CorruptForGood,
+     0x20000,
+     kLastWrite},
+};
+
+// Found by the sweep, and not mended yet, on a firmware that names none: a region whose old place
+// is named no more once the lists are written, while its data is split between that place and a
+// block whose final write fails; and a region caught between the lists and the last write of a
+// block where its new place lies on its old place. Run by hand with
+// --gtest_also_run_disabled_tests.
+const Found kStillBroken[] = {
+    {"a region's new place covers another's old place, which has no other bytes in its block, on "
+     "a firmware that names none; the power goes on that block's final write, after the lists, "
+     "and the first region's old place is named no more",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9F00, 0x100}, {0x30000, 0x100}}, {{0x20000, 0x600}, {0x9A00, 0x600}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     1,
+     FaultKind::PowerLoss,
+     0x9000,
+     kLastWrite},
+    {"a region's new place lies on the first byte of its old place, whose rest shares a block "
+     "with an area's new place, on a firmware that names none; the final write of the first block "
+     "failed after the lists, and the second run kept the unwritten new place",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8FFF, 0x800}, {0x8800, 0x800}}},
+      .areas = {{{0x20000, 0x100}, {0x9C00, 0x100}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     1,
+     FaultKind::Fails,
+     0x8000,
+     kLastWrite},
 };
 
 void RunFound(const Found& found)

@@ -33,6 +33,38 @@ bool FlashEqualsImage(const RangeSet& ranges)
     });
 }
 
+// A write that fails its read-back for good leaves the block as written but for a few bytes. Only
+// where many bytes are compared can a few that differ show such a write: in a short place, data
+// may well differ from the image in as few.
+constexpr size_t kMostSpoiltBytes = 4;
+constexpr size_t kFewestBytesToTellSpoilt = 64;
+
+struct Difference {
+    size_t compared = 0;
+    size_t differing = 0;
+
+    void Add(ByteView a, ByteView b)
+    {
+        compared += a.size();
+        for (size_t i = 0; i < a.size(); ++i)
+            differing += a[i] != b[i];
+    }
+    bool LooksSpoilt() const
+    {
+        return compared >= kFewestBytesToTellSpoilt && differing > 0 &&
+               differing <= kMostSpoiltBytes;
+    }
+};
+
+// The bytes hold the new image but for a few, as such a write leaves them.
+bool FlashSpoiltImage(const RangeSet& ranges)
+{
+    Difference difference;
+    for (const FlashRange& range : ranges)
+        difference.Add(CurrentRomAt(range), NewImageAt(range));
+    return difference.LooksSpoilt();
+}
+
 // A power loss leaves the block that was being written erased.
 bool IsErased(FlashRange block)
 {
@@ -96,12 +128,62 @@ bool HeldBytesShowTheCopy(FlashRange block, const CarriedData& move, const Layou
     });
 }
 
+// The bytes of a place that hold data: an old place's whole, or the start of a new place that is
+// larger than the old one.
+FlashRange DataPartOf(const CarryOver& places, FlashRange place)
+{
+    return RangeAt(place.begin, std::min(SizeOf(places.from), SizeOf(places.to)));
+}
+
+// The new place holds the old place's data but for a few bytes: the copy was made, and a write
+// that went wrong spoilt it.
+bool SpoiltCopy(const CarryOver& places)
+{
+    Difference difference;
+    difference.Add(CurrentRomAt(DataPartOf(places, places.from)),
+                   CurrentRomAt(DataPartOf(places, places.to)));
+    return difference.LooksSpoilt();
+}
+
+// Where another move's new place lies on this old place, a held write keeps this old place and
+// only the block's final write, which frees it, puts the other data there. So where those bytes
+// hold the other move's data, as its old place still has it, and no longer this move's, as the
+// copy at its new place has it, the old place was freed. Bytes of one value prove nothing: empty
+// stores agree with each other.
+bool OverwrittenByAnother(const CarriedData& move)
+{
+    const CarryOver& places = move.places;
+    const FlashRange data = DataPartOf(places, places.from);
+    bool differs = false;
+    bool evidence = false;
+    for (const CarriedData& other : g_CarriedData) {
+        if (&other == &move)
+            continue;
+        const CarryOver& over = other.places;
+        const RangeSet parts =
+            Without(Common(SetOf(data), SetOf(DataPartOf(over, over.to))), SetOf(over.from));
+        for (const FlashRange& part : parts) {
+            const ByteView here = CurrentRomAt(part);
+            const ByteView theirs =
+                CurrentRomAt(RangeAt(part.begin - over.to.begin + over.from.begin, SizeOf(part)));
+            const ByteView ours = CurrentRomAt(
+                RangeAt(part.begin - places.from.begin + places.to.begin, SizeOf(part)));
+            if (!std::ranges::equal(here, theirs))
+                return false;
+            differs |= !std::ranges::equal(here, ours);
+            evidence |= std::ranges::any_of(here, [&](uint8_t b) { return b != here.front(); });
+        }
+    }
+    return differs && evidence;
+}
+
 // What an earlier run has left at an old place, block by block.
 struct OldPlaceState {
     bool erased = false;     // a block is erased, as a write cut off by a power loss leaves it
     bool asImage = false;    // a block holds the new image's bytes at the old place
     bool shownFinal = false; // a block that is never held shows the new image
     bool shownImage = false; // a block shows the new image
+    bool spoilt = false;     // a block holds the new image at the old place but for a few bytes
 };
 
 // Only the old place's own bytes can tell a freed block from one not yet written: the rest of a
@@ -119,6 +201,7 @@ OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout, bool lastTurnBe
         const RangeSet part =
             Without(Without(Common(SetOf(block), SetOf(oldPlace)), layout.newPlaces), layout.kept);
         state.asImage |= !part.empty() && FlashEqualsImage(part);
+        state.spoilt |= FlashSpoiltImage(part);
         const bool shown = ShowsImage(block, layout) == true;
         state.shownImage |= shown;
         state.shownFinal |= shown && !MayBeHeld(block, layout);
@@ -230,20 +313,27 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
         (newWritten || old.erased || old.asImage || old.shownImage))
         return CarrySource::NewPlace;
     // Old places are freed only once the new places and the tables are written, so without a
-    // new place written, what looks freed is the data itself.
-    if (old.erased || old.asImage || (progress.tablesWritten && old.shownFinal)) {
+    // new place written, what looks freed is the data itself. Once the lists are written, an old
+    // place that holds the image but for a few bytes was freed by a write that went wrong.
+    const bool freed = old.asImage || (g_bListsWritten && old.spoilt);
+    const bool overwritten = OverwrittenByAnother(move);
+    if (old.erased || freed || overwritten || (progress.tablesWritten && old.shownFinal)) {
         if (newWritten)
             return CarrySource::NewPlace;
-        // A block of the old place was cut off once the new place should hold the data.
-        return old.erased && progress.tablesWritten ? CarrySource::Neither : CarrySource::OldPlace;
+        // A block of the old place was cut off, or went out as it ends, once the new place should
+        // hold the data.
+        return (old.erased || overwritten) && progress.tablesWritten ? CarrySource::Neither
+                                                                     : CarrySource::OldPlace;
     }
     // Where the new place lies on the old one, the final write of their block overwrites part of
     // the old place; the rest still holds the data, and so does the new place, once written.
     if (Touches(SetOf(from), to) && newWritten && PartCopied(move))
         return CarrySource::NewPlace;
     // Once the lists are written, a new place that no held write waits for holds its data. An
-    // old place that differs from it, and whose blocks show no write, holds something else.
-    if (g_bListsWritten && !move.tagged && !waits && newWritten && !old.shownImage)
+    // old place that differs from it, and whose blocks show no write, holds something else, unless
+    // the new place holds a spoilt copy of it: the old place then still holds the data.
+    if (g_bListsWritten && !move.tagged && !waits && newWritten && !old.shownImage &&
+        !SpoiltCopy(move.places))
         return CarrySource::Firmware;
     // A held write that went wrong has spoilt the old place after the new one was written.
     if (old.shownImage && newWritten && progress.plainWritten && !waits)
