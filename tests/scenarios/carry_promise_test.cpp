@@ -2148,6 +2148,19 @@ const Found kFound[] = {
      FaultKind::CorruptForGood,
      0x20000,
      kLastWrite},
+    {"a region's old place spans two blocks, and another's new place lies on all of it; the final "
+     "write of the first block, after the lists, is spoilt for good while the second is still "
+     "held, and the second run took the first region's old place for the firmware's own data "
+     "and refused",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8FF0, 0x100}, {0x20000, 0x100}}, {{0x30000, 0x2000}, {0x8000, 0x2000}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     1,
+     FaultKind::CorruptForGood,
+     0x8000,
+     kLastWrite},
 };
 
 // Found by the sweep, and not mended yet, on a firmware that names none: a region whose old place

@@ -146,14 +146,14 @@ bool SpoiltCopy(const CarryOver& places)
 }
 
 // Where another move's new place lies on this old place, a held write keeps this old place and
-// only the block's final write, which frees it, puts the other data there. So where those bytes
-// hold the other move's data, as its old place still has it, and no longer this move's, as the
-// copy at its new place has it, the old place was freed. Bytes of one value prove nothing: empty
-// stores agree with each other.
-bool OverwrittenByAnother(const CarriedData& move)
+// only the block's final write, which frees it, puts the other data there. So where, in a block,
+// those bytes hold the other move's data, as its old place still has it, and no longer this move's,
+// as the copy at its new place has it, the old place was freed there. Bytes of one value prove
+// nothing: empty stores agree with each other.
+bool OverwrittenInBlock(const CarriedData& move, FlashRange block)
 {
     const CarryOver& places = move.places;
-    const FlashRange data = DataPartOf(places, places.from);
+    const RangeSet data = Common(SetOf(DataPartOf(places, places.from)), SetOf(block));
     bool differs = false;
     bool evidence = false;
     for (const CarriedData& other : g_CarriedData) {
@@ -161,7 +161,7 @@ bool OverwrittenByAnother(const CarriedData& move)
             continue;
         const CarryOver& over = other.places;
         const RangeSet parts =
-            Without(Common(SetOf(data), SetOf(DataPartOf(over, over.to))), SetOf(over.from));
+            Without(Common(data, SetOf(DataPartOf(over, over.to))), SetOf(over.from));
         for (const FlashRange& part : parts) {
             const ByteView here = CurrentRomAt(part);
             const ByteView theirs =
@@ -175,6 +175,12 @@ bool OverwrittenByAnother(const CarriedData& move)
         }
     }
     return differs && evidence;
+}
+
+bool OverwrittenByAnother(const CarriedData& move)
+{
+    return std::ranges::any_of(BlocksHolding(move.places.from),
+                               [&](FlashRange block) { return OverwrittenInBlock(move, block); });
 }
 
 // What an earlier run has left at an old place, block by block.
