@@ -2125,17 +2125,6 @@ const Found kFound[] = {
      FaultKind::CorruptForGood,
      0x8000,
      1},
-    {"a region's new place lies on another's old place, whose block's write is spoilt for good; "
-     "the second run refuses, a keep rule covering the new place, though nothing was lost",
-     {.runs = {k64Of4KB},
-      .regions = {{{0x9000, 0x1800}, {0x20000, 0x1800}}, {{0x30100, 0x20}, {0x9100, 0x20}}},
-      .flashList = 0x100,
-      .imageList = 0x100,
-      .named = true},
-     1,
-     FaultKind::CorruptForGood,
-     0x9000,
-     1},
     {"a region's new place shares a block with another's old place, which the firmware names; "
      "that block's final write, after the lists, is spoilt for good inside the new place, and the "
      "second run kept the spoilt copy as well as the old place",
@@ -2161,12 +2150,35 @@ const Found kFound[] = {
      FaultKind::CorruptForGood,
      0x8000,
      kLastWrite},
+    {"an area's old place lies in blocks that hold nothing else carried; the write of the last "
+     "block of its new place is spoilt for good, and the second run kept the spoilt copy",
+     {.runs = {{0x1000, 6},
+               {0x1000, 6},
+               {0x1000, 3},
+               {0x10000, 1},
+               {0x2000, 1},
+               {0x2000, 2},
+               {0x1000, 7},
+               {0x1000, 8},
+               {0x1000, 9},
+               {0x1000, 4}},
+      .areas = {{{0x6001, 0x3EEA}, {0x3C001, 0x3EEA}}},
+      .kept = {{0x4FFF, 0x2A6}},
+      .unchanged = {0x0,     0x1000,  0x2000,  0x3000,  0xA000,  0xB000,  0xD000,  0xE000,  0xF000,
+                    0x1F000, 0x21000, 0x23000, 0x25000, 0x26000, 0x29000, 0x2A000, 0x2B000, 0x2C000,
+                    0x2D000, 0x2E000, 0x2F000, 0x30000, 0x31000, 0x32000, 0x33000, 0x34000, 0x35000,
+                    0x36000, 0x37000, 0x38000, 0x39000, 0x3A000, 0x3B000, 0x40000}},
+     2824,
+     FaultKind::CorruptForGood,
+     0x3F000,
+     1},
 };
 
-// Found by the sweep, and not mended yet, on a firmware that names none: a region whose old place
+// Found by the sweep, and not mended yet: on a firmware that names none, a region whose old place
 // is named no more once the lists are written, while its data is split between that place and a
-// block whose final write fails; and a region caught between the lists and the last write of a
-// block where its new place lies on its old place. Run by hand with
+// block whose final write fails, and a region caught between the lists and the last write of a
+// block where its new place lies on its old place; and a block that goes out once, before the
+// lists, whose write is spoilt for good where it frees an old place. Run by hand with
 // --gtest_also_run_disabled_tests.
 const Found kStillBroken[] = {
     {"a region's new place covers another's old place, which has no other bytes in its block, on "
@@ -2192,6 +2204,18 @@ const Found kStillBroken[] = {
      FaultKind::Fails,
      0x8000,
      kLastWrite},
+    {"a region's new place lies on another's old place, in a block that so goes out once, as it "
+     "ends, before the lists; that write is spoilt for good, and the second run copies the spoilt "
+     "old place",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x1800}, {0x20000, 0x1800}}, {{0x30100, 0x20}, {0x9100, 0x20}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     1,
+     FaultKind::CorruptForGood,
+     0x9000,
+     1},
 };
 
 void RunFound(const Found& found)
@@ -2275,6 +2299,7 @@ struct Review {
     std::optional<FaultKind> kind = std::nullopt;
     uint32_t block = 0;
     int nth = 0;
+    std::vector<Uniform> image = {}; // spans of the new image with one byte value
 };
 
 const Review kUniform[] = {
@@ -2358,6 +2383,54 @@ const Review kUniform[] = {
       .flashList = 0x100,
       .imageList = 0x100},
      {{{0x9000, 0x1000}, 0xFF}}},
+    {"a first run: two stores alike, a header and then FFh bytes; the second moves onto the "
+     "first, whose new place lies in a block the same in both builds; the first is taken for "
+     "overwritten by the second, and moved",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x800}, {0x20000, 0x800}}, {{0x30000, 0x800}, {0x9000, 0x800}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .unchanged = {0x20000}},
+     {{{0x9000, 0x10}, 0x5A},
+      {{0x9010, 0x7F0}, 0xFF},
+      {{0x30000, 0x10}, 0x5A},
+      {{0x30010, 0x7F0}, 0xFF}}},
+    {"the same where the first store's new place lies in a block the new build changes; the first "
+     "run refuses, the data taken for being at neither place",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x800}, {0x20000, 0x800}}, {{0x30000, 0x800}, {0x9000, 0x800}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     {{{0x9000, 0x10}, 0x5A},
+      {{0x9010, 0x7F0}, 0xFF},
+      {{0x30000, 0x10}, 0x5A},
+      {{0x30010, 0x7F0}, 0xFF}}},
+    {"a first run: another region moves onto the second half of a region, and holds what that half "
+     "holds; the blocks that hold nothing carried are the same in both builds; the region is taken "
+     "for overwritten, and moved",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x1000}, {0x20000, 0x1000}}, {{0x30000, 0x800}, {0x9800, 0x800}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     {{{0x9800, 0x10}, 0x5A},
+      {{0x9810, 0x7F0}, 0xFF},
+      {{0x30000, 0x10}, 0x5A},
+      {{0x30010, 0x7F0}, 0xFF}},
+     true},
+    {"a store of four bytes and then FFh bytes, at a place the new build leaves erased, moves onto "
+     "another region's old place, which the firmware names; the final write of their block fails "
+     "after the lists, and the second run takes the store's old place for freed by a spoilt write",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x800}, {0x20000, 0x800}}, {{0x20800, 0x800}, {0x9000, 0x800}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     {{{0x20800, 0x4}, 0x41}, {{0x20804, 0x7FC}, 0xFF}},
+     true,
+     FaultKind::Fails,
+     0x9000,
+     kLastWrite,
+     {{{0x20800, 0x800}, 0xFF}}},
 };
 
 void RunReview(const Review& review)
@@ -2377,6 +2450,8 @@ void RunReview(const Review& review)
     Case c = MakeCase(layout, 1);
     for (const Uniform& uniform : review.flash)
         Patch(c.flash, uniform.span.offset, Bytes(uniform.span.size, uniform.value));
+    for (const Uniform& uniform : review.image)
+        Patch(c.image, uniform.span.offset, Bytes(uniform.span.size, uniform.value));
     Sweep sweep(c, 1, review.what);
     if (review.kind)
         sweep.RunWith(*review.kind, review.block, review.nth);

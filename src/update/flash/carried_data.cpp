@@ -183,6 +183,29 @@ bool OverwrittenByAnother(const CarriedData& move)
                                [&](FlashRange block) { return OverwrittenInBlock(move, block); });
 }
 
+// The copy at the new place is spoilt, and the old place still holds the data: every byte where
+// the two differ lies in a block of the old place that no write has reached. Such a block either
+// shows by its other bytes that it was not written, or is never written held, and its final write
+// would have freed the old place; and the byte is not the new image's, as a freed one would be.
+bool CopySpoiltOverWholeData(const CarriedData& move, const Layout& layout)
+{
+    const CarryOver& places = move.places;
+    if (Touches(SetOf(places.from), places.to) || !SpoiltCopy(places))
+        return false;
+    const FlashRange data = DataPartOf(places, places.from);
+    const ByteView old = CurrentRomAt(data);
+    const ByteView image = NewImageAt(data);
+    const ByteView copy = CurrentRomAt(DataPartOf(places, places.to));
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (old[i] == copy[i])
+            continue;
+        const FlashRange block = BlocksHolding(RangeAt(data.begin + i, 1)).front();
+        if (old[i] == image[i] || (MayBeHeld(block, layout) && ShowsImage(block, layout) != false))
+            return false;
+    }
+    return true;
+}
+
 // What an earlier run has left at an old place, block by block.
 struct OldPlaceState {
     bool erased = false;     // a block is erased, as a write cut off by a power loss leaves it
@@ -304,8 +327,9 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
 {
     const FlashRange from = move.places.from;
     const FlashRange to = move.places.to;
-    // The copy is made, or makes no difference.
-    if (std::ranges::equal(CurrentRomAt(from), CurrentRomAt(to)))
+    // The copy is made, or makes no difference; or it was made and then spoilt.
+    if (std::ranges::equal(CurrentRomAt(from), CurrentRomAt(to)) ||
+        CopySpoiltOverWholeData(move, layout))
         return CarrySource::OldPlace;
     const OldPlaceState old = StateOf(from, layout, move.tagged || g_bListsWritten);
     const bool newWritten = NewPlaceWritten(move, layout, progress);
@@ -319,28 +343,27 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
         (newWritten || old.erased || old.asImage || old.shownImage))
         return CarrySource::NewPlace;
     // Old places are freed only once the new places and the tables are written, so without a
-    // new place written, what looks freed is the data itself. Once the lists are written, an old
-    // place that holds the image but for a few bytes was freed by a write that went wrong.
-    const bool freed = old.asImage || (g_bListsWritten && old.spoilt);
-    const bool overwritten = OverwrittenByAnother(move);
-    if (old.erased || freed || overwritten || (progress.tablesWritten && old.shownFinal)) {
+    // new place written, what looks freed is the data itself.
+    if (old.erased || old.asImage || (progress.tablesWritten && old.shownFinal)) {
         if (newWritten)
             return CarrySource::NewPlace;
-        // A block of the old place was cut off, or went out as it ends, once the new place should
-        // hold the data.
-        return (old.erased || overwritten) && progress.tablesWritten ? CarrySource::Neither
-                                                                     : CarrySource::OldPlace;
+        // A block of the old place was cut off once the new place should hold the data.
+        return old.erased && progress.tablesWritten ? CarrySource::Neither : CarrySource::OldPlace;
     }
     // Where the new place lies on the old one, the final write of their block overwrites part of
     // the old place; the rest still holds the data, and so does the new place, once written.
     if (Touches(SetOf(from), to) && newWritten && PartCopied(move))
         return CarrySource::NewPlace;
-    // Once the lists are written, a new place that no held write waits for holds its data. An
-    // old place that differs from it, and whose blocks show no write, holds something else, unless
-    // the new place holds a spoilt copy of it: the old place then still holds the data.
-    if (g_bListsWritten && !move.tagged && !waits && newWritten && !old.shownImage &&
-        !SpoiltCopy(move.places))
-        return CarrySource::Firmware;
+    // Once the lists are written, a new place that no held write waits for holds its data: every
+    // block of it went out before them. An old place that differs from it, and whose blocks show
+    // no write, holds something else, unless it shows that a write freed it, or the new place
+    // holds a spoilt copy of it, while the old place still holds the data.
+    if (g_bListsWritten && !move.tagged && !waits && newWritten) {
+        if (old.spoilt || OverwrittenByAnother(move))
+            return CarrySource::NewPlace;
+        if (!old.shownImage && !SpoiltCopy(move.places))
+            return CarrySource::Firmware;
+    }
     // A held write that went wrong has spoilt the old place after the new one was written.
     if (old.shownImage && newWritten && progress.plainWritten && !waits)
         return CarrySource::NewPlace;
