@@ -2172,6 +2172,31 @@ const Found kFound[] = {
      FaultKind::CorruptForGood,
      0x3F000,
      1},
+    {"a region's new place lies on the flash's list, which the image's, in front of it, takes "
+     "over; "
+     "the final write of the list's block fails, and the second run, seeing the image's list, "
+     "took the new place for whole and kept the old list's bytes in it",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x800}, {0x4F00, 0x800}}},
+      .flashList = 0x5000,
+      .imageList = 0x100,
+      .named = true},
+     1,
+     FaultKind::Fails,
+     0x5000,
+     kLastWrite},
+    {"a region's old place holds two bytes in a block of their own before its other block; the "
+     "power goes on that block's write, and the second run, the copy differing from the old place "
+     "in those two bytes alone, took it for spoilt and copied the erased bytes",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8FFE, 0x3C0}, {0x20000, 0x3C0}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     1,
+     FaultKind::PowerLoss,
+     0x8000,
+     1},
 };
 
 // Found by the sweep, and not mended yet: on a firmware that names none, a region whose old place

@@ -184,9 +184,10 @@ bool OverwrittenByAnother(const CarriedData& move)
 }
 
 // The copy at the new place is spoilt, and the old place still holds the data: every byte where
-// the two differ lies in a block of the old place that no write has reached. Such a block either
-// shows by its other bytes that it was not written, or is never written held, and its final write
-// would have freed the old place; and the byte is not the new image's, as a freed one would be.
+// the two differ lies in a block of the old place that no write has reached. Such a block is not
+// erased, and either shows by its other bytes that it was not written, or is never written held,
+// and its final write would have freed the old place; and the byte is not the new image's, as a
+// freed one would be.
 bool CopySpoiltOverWholeData(const CarriedData& move, const Layout& layout)
 {
     const CarryOver& places = move.places;
@@ -200,7 +201,8 @@ bool CopySpoiltOverWholeData(const CarriedData& move, const Layout& layout)
         if (old[i] == copy[i])
             continue;
         const FlashRange block = BlocksHolding(RangeAt(data.begin + i, 1)).front();
-        if (old[i] == image[i] || (MayBeHeld(block, layout) && ShowsImage(block, layout) != false))
+        if (old[i] == image[i] || IsErased(block) ||
+            (MayBeHeld(block, layout) && ShowsImage(block, layout) != false))
             return false;
     }
     return true;
@@ -372,6 +374,26 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
 
 constexpr const char* kSourceNames[] = {"old place", "new place", "neither place", "firmware's"};
 
+// Once the image's list is written in front of the flash's, the flash names that one, but its old
+// list stays where it was until the last writes, which a held write keeps as it is: a new place
+// that lies on it is whole only after its block's final write. Lists that the image has there too
+// are its own.
+void AddOldListsBehind(RangeSet& lists)
+{
+    const FlashRange part = WholePart();
+    const FlashRange named = g_FlashPrivateRegionTable;
+    uint64_t from = named.begin == named.end ? part.begin : named.end;
+    while (from < part.end) {
+        const auto table = FindPrivateRegionTable(CurrentRomAt(RangeAt(from, part.end - from)));
+        if (!table)
+            return;
+        const FlashRange list = RangeAt(from + table->begin, SizeOf(*table));
+        if (!FlashEqualsImage(SetOf(list)))
+            AddRange(lists, list);
+        from = list.end;
+    }
+}
+
 // The old places are the firmware's private regions, which it keeps, but what stands there is
 // what the judgement is about.
 Layout LayoutOf(const RangeSet& kept)
@@ -387,6 +409,7 @@ Layout LayoutOf(const RangeSet& kept)
     AddRange(layout.lists, g_FlashPrivateRegionTable);
     if (const auto table = FindPrivateRegionTable(NewImageAt(WholePart())))
         AddRange(layout.lists, RangeAt(g_dwRomBase + table->begin, SizeOf(*table)));
+    AddOldListsBehind(layout.lists);
     for (const FlashRange& list : layout.lists)
         AddRange(layout.heldBytes, list);
     layout.silent = layout.heldBytes;
