@@ -2197,13 +2197,38 @@ const Found kFound[] = {
      FaultKind::PowerLoss,
      0x8000,
      1},
+    {"a region's new place lies on another's old place, in a block that so goes out once, as it "
+     "ends, before the lists; that write is spoilt for good, and the second run copies the spoilt "
+     "old place",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x1800}, {0x20000, 0x1800}}, {{0x30100, 0x20}, {0x9100, 0x20}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     1,
+     FaultKind::CorruptForGood,
+     0x9000,
+     1},
+    {"an area's new place lies on part of a region's old place, on a firmware that names none; "
+     "the block's final write, before the lists, is spoilt for good, and the second run copies "
+     "the region from its old place, freed in that block, though its other blocks show the copy",
+     {.runs = {{0x1000, 9}, {0x1000, 6}, {0x1000, 3}, {0x10000, 2}},
+      .regions = {{{0x32A, 0x2ECD}, {0x7CDD, 0x3323}}},
+      .areas = {{{0xD001, 0xBFE}, {0x9CE, 0xBFE}}},
+      .flashList = 0x1,
+      .imageList = 0x1,
+      .kept = {{0x21A4B, 0x69F}},
+      .unchanged = {0x5000, 0x6000, 0xB000, 0xC000, 0xE000, 0xF000, 0x11000}},
+     806,
+     FaultKind::CorruptForGood,
+     0x1000,
+     1},
 };
 
-// Found by the sweep, and not mended yet: on a firmware that names none, a region whose old place
+// Found by the sweep, and not mended yet, on a firmware that names none: a region whose old place
 // is named no more once the lists are written, while its data is split between that place and a
-// block whose final write fails, and a region caught between the lists and the last write of a
-// block where its new place lies on its old place; and a block that goes out once, before the
-// lists, whose write is spoilt for good where it frees an old place. Run by hand with
+// block whose final write fails; and a region caught between the lists and the last write of a
+// block where its new place lies on its old place. Run by hand with
 // --gtest_also_run_disabled_tests.
 const Found kStillBroken[] = {
     {"a region's new place covers another's old place, which has no other bytes in its block, on "
@@ -2229,18 +2254,6 @@ const Found kStillBroken[] = {
      FaultKind::Fails,
      0x8000,
      kLastWrite},
-    {"a region's new place lies on another's old place, in a block that so goes out once, as it "
-     "ends, before the lists; that write is spoilt for good, and the second run copies the spoilt "
-     "old place",
-     {.runs = {k64Of4KB},
-      .regions = {{{0x9000, 0x1800}, {0x20000, 0x1800}}, {{0x30100, 0x20}, {0x9100, 0x20}}},
-      .flashList = 0x100,
-      .imageList = 0x100,
-      .named = true},
-     1,
-     FaultKind::CorruptForGood,
-     0x9000,
-     1},
 };
 
 void RunFound(const Found& found)
