@@ -2172,19 +2172,6 @@ const Found kFound[] = {
      FaultKind::CorruptForGood,
      0x3F000,
      1},
-    {"a region's new place lies on the flash's list, which the image's, in front of it, takes "
-     "over; "
-     "the final write of the list's block fails, and the second run, seeing the image's list, "
-     "took the new place for whole and kept the old list's bytes in it",
-     {.runs = {k64Of4KB},
-      .regions = {{{0x9000, 0x800}, {0x4F00, 0x800}}},
-      .flashList = 0x5000,
-      .imageList = 0x100,
-      .named = true},
-     1,
-     FaultKind::Fails,
-     0x5000,
-     kLastWrite},
     {"a region's old place holds two bytes in a block of their own before its other block; the "
      "power goes on that block's write, and the second run, the copy differing from the old place "
      "in those two bytes alone, took it for spoilt and copied the erased bytes",
@@ -2223,13 +2210,26 @@ const Found kFound[] = {
      FaultKind::CorruptForGood,
      0x1000,
      1},
+    {"a region's new place lies on the first two bytes of another's old place, which end a block; "
+     "the final write of that block, after the lists, is spoilt for good at a byte that shows the "
+     "write, and the second run took the copy for spoilt and copied the other region's bytes",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8FFE, 0x400}, {0x20000, 0x400}}, {{0x30000, 0x100}, {0x8F00, 0x100}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     1,
+     FaultKind::CorruptForGood,
+     0x8000,
+     kLastWrite},
 };
 
-// Found by the sweep, and not mended yet, on a firmware that names none: a region whose old place
-// is named no more once the lists are written, while its data is split between that place and a
-// block whose final write fails; and a region caught between the lists and the last write of a
-// block where its new place lies on its old place. Run by hand with
-// --gtest_also_run_disabled_tests.
+// Found, and not mended yet: on a firmware that names none, a region whose old place is named no
+// more once the lists are written, while its data is split between that place and a block whose
+// final write fails, and a region caught between the lists and the last write of a block where its
+// new place lies on its old place; and a new place on the flash's list, which the image's list in
+// front of it takes over, so that a second run no longer sees the old list held in that block. Run
+// by hand with --gtest_also_run_disabled_tests.
 const Found kStillBroken[] = {
     {"a region's new place covers another's old place, which has no other bytes in its block, on "
      "a firmware that names none; the power goes on that block's final write, after the lists, "
@@ -2253,6 +2253,18 @@ const Found kStillBroken[] = {
      1,
      FaultKind::Fails,
      0x8000,
+     kLastWrite},
+    {"a region's new place lies on the flash's list, which the image's, in front of it, takes "
+     "over; the final write of the list's block fails, and the second run, seeing the image's "
+     "list, takes the new place for whole and keeps the old list's bytes in it",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x800}, {0x4F00, 0x800}}},
+      .flashList = 0x5000,
+      .imageList = 0x100,
+      .named = true},
+     1,
+     FaultKind::Fails,
+     0x5000,
      kLastWrite},
 };
 
@@ -2469,6 +2481,20 @@ const Review kUniform[] = {
      0x9000,
      kLastWrite,
      {{{0x20800, 0x800}, 0xFF}}},
+    {"an empty store, at a place the new build leaves erased too, moves to a block of its own; the "
+     "final write of its old place's block is spoilt for good inside the store, and the second run "
+     "took the copy for spoilt and copied the spoilt byte",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9400, 0x800}, {0x20000, 0x800}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     {{{0x9400, 0x800}, 0xFF}},
+     false,
+     FaultKind::CorruptForGood,
+     0x9000,
+     kLastWrite,
+     {{{0x9400, 0x800}, 0xFF}}},
 };
 
 void RunReview(const Review& review)

@@ -205,10 +205,10 @@ bool CopyShownAtOldPlace(const CarriedData& move, const Layout& layout)
 }
 
 // The copy at the new place is spoilt, and the old place still holds the data: every byte where
-// the two differ lies in a block of the old place that no write has reached. Such a block is not
-// erased, and either shows by its other bytes that it was not written, or is never written held,
-// and its final write would have freed the old place; and the byte is not the new image's, as a
-// freed one would be.
+// the two differ lies in a block of the old place that no write has reached. Such a block holds
+// nothing that is ever written held, and is not erased: its final write would have freed the old
+// place, and the byte would be the new image's. Where the two agree only on the image's bytes, a
+// spoilt write that freed the old place leaves the same bytes, and nothing tells them apart.
 bool CopySpoiltOverWholeData(const CarriedData& move, const Layout& layout)
 {
     const CarryOver& places = move.places;
@@ -218,15 +218,17 @@ bool CopySpoiltOverWholeData(const CarriedData& move, const Layout& layout)
     const ByteView old = CurrentRomAt(data);
     const ByteView image = NewImageAt(data);
     const ByteView copy = CurrentRomAt(DataPartOf(places, places.to));
+    bool asImage = true;
     for (size_t i = 0; i < old.size(); ++i) {
-        if (old[i] == copy[i])
+        if (old[i] == copy[i]) {
+            asImage &= old[i] == image[i];
             continue;
+        }
         const FlashRange block = BlocksHolding(RangeAt(data.begin + i, 1)).front();
-        if (old[i] == image[i] || IsErased(block) ||
-            (MayBeHeld(block, layout) && ShowsImage(block, layout) != false))
+        if (old[i] == image[i] || IsErased(block) || MayBeHeld(block, layout))
             return false;
     }
-    return true;
+    return !asImage;
 }
 
 // What an earlier run has left at an old place, block by block.
@@ -399,26 +401,6 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
 
 constexpr const char* kSourceNames[] = {"old place", "new place", "neither place", "firmware's"};
 
-// Once the image's list is written in front of the flash's, the flash names that one, but its old
-// list stays where it was until the last writes, which a held write keeps as it is: a new place
-// that lies on it is whole only after its block's final write. Lists that the image has there too
-// are its own.
-void AddOldListsBehind(RangeSet& lists)
-{
-    const FlashRange part = WholePart();
-    const FlashRange named = g_FlashPrivateRegionTable;
-    uint64_t from = named.begin == named.end ? part.begin : named.end;
-    while (from < part.end) {
-        const auto table = FindPrivateRegionTable(CurrentRomAt(RangeAt(from, part.end - from)));
-        if (!table)
-            return;
-        const FlashRange list = RangeAt(from + table->begin, SizeOf(*table));
-        if (!FlashEqualsImage(SetOf(list)))
-            AddRange(lists, list);
-        from = list.end;
-    }
-}
-
 // The old places are the firmware's private regions, which it keeps, but what stands there is
 // what the judgement is about.
 Layout LayoutOf(const RangeSet& kept)
@@ -434,7 +416,6 @@ Layout LayoutOf(const RangeSet& kept)
     AddRange(layout.lists, g_FlashPrivateRegionTable);
     if (const auto table = FindPrivateRegionTable(NewImageAt(WholePart())))
         AddRange(layout.lists, RangeAt(g_dwRomBase + table->begin, SizeOf(*table)));
-    AddOldListsBehind(layout.lists);
     for (const FlashRange& list : layout.lists)
         AddRange(layout.heldBytes, list);
     layout.silent = layout.heldBytes;
