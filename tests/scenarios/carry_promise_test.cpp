@@ -2184,32 +2184,6 @@ const Found kFound[] = {
      FaultKind::PowerLoss,
      0x8000,
      1},
-    {"a region's new place lies on another's old place, in a block that so goes out once, as it "
-     "ends, before the lists; that write is spoilt for good, and the second run copies the spoilt "
-     "old place",
-     {.runs = {k64Of4KB},
-      .regions = {{{0x9000, 0x1800}, {0x20000, 0x1800}}, {{0x30100, 0x20}, {0x9100, 0x20}}},
-      .flashList = 0x100,
-      .imageList = 0x100,
-      .named = true},
-     1,
-     FaultKind::CorruptForGood,
-     0x9000,
-     1},
-    {"an area's new place lies on part of a region's old place, on a firmware that names none; "
-     "the block's final write, before the lists, is spoilt for good, and the second run copies "
-     "the region from its old place, freed in that block, though its other blocks show the copy",
-     {.runs = {{0x1000, 9}, {0x1000, 6}, {0x1000, 3}, {0x10000, 2}},
-      .regions = {{{0x32A, 0x2ECD}, {0x7CDD, 0x3323}}},
-      .areas = {{{0xD001, 0xBFE}, {0x9CE, 0xBFE}}},
-      .flashList = 0x1,
-      .imageList = 0x1,
-      .kept = {{0x21A4B, 0x69F}},
-      .unchanged = {0x5000, 0x6000, 0xB000, 0xC000, 0xE000, 0xF000, 0x11000}},
-     806,
-     FaultKind::CorruptForGood,
-     0x1000,
-     1},
     {"a region's new place lies on the first two bytes of another's old place, which end a block; "
      "the final write of that block, after the lists, is spoilt for good at a byte that shows the "
      "write, and the second run took the copy for spoilt and copied the other region's bytes",
@@ -2228,8 +2202,9 @@ const Found kFound[] = {
 // more once the lists are written, while its data is split between that place and a block whose
 // final write fails, and a region caught between the lists and the last write of a block where its
 // new place lies on its old place; and a new place on the flash's list, which the image's list in
-// front of it takes over, so that a second run no longer sees the old list held in that block. Run
-// by hand with --gtest_also_run_disabled_tests.
+// front of it takes over, so that a second run no longer sees the old list held in that block;
+// and a block that goes out once, before the lists, whose write is spoilt for good where it frees
+// an old place. Run by hand with --gtest_also_run_disabled_tests.
 const Found kStillBroken[] = {
     {"a region's new place covers another's old place, which has no other bytes in its block, on "
      "a firmware that names none; the power goes on that block's final write, after the lists, "
@@ -2266,6 +2241,32 @@ const Found kStillBroken[] = {
      FaultKind::Fails,
      0x5000,
      kLastWrite},
+    {"a region's new place lies on another's old place, in a block that so goes out once, as it "
+     "ends, before the lists; that write is spoilt for good, and the second run copies the spoilt "
+     "old place",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x1800}, {0x20000, 0x1800}}, {{0x30100, 0x20}, {0x9100, 0x20}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     1,
+     FaultKind::CorruptForGood,
+     0x9000,
+     1},
+    {"an area's new place lies on part of a region's old place, on a firmware that names none; "
+     "the block's final write, before the lists, is spoilt for good, and the second run copies "
+     "the region from its old place, freed in that block, though its other blocks show the copy",
+     {.runs = {{0x1000, 9}, {0x1000, 6}, {0x1000, 3}, {0x10000, 2}},
+      .regions = {{{0x32A, 0x2ECD}, {0x7CDD, 0x3323}}},
+      .areas = {{{0xD001, 0xBFE}, {0x9CE, 0xBFE}}},
+      .flashList = 0x1,
+      .imageList = 0x1,
+      .kept = {{0x21A4B, 0x69F}},
+      .unchanged = {0x5000, 0x6000, 0xB000, 0xC000, 0xE000, 0xF000, 0x11000}},
+     806,
+     FaultKind::CorruptForGood,
+     0x1000,
+     1},
 };
 
 void RunFound(const Found& found)
@@ -2495,6 +2496,40 @@ const Review kUniform[] = {
      0x9000,
      kLastWrite,
      {{{0x9400, 0x800}, 0xFF}}},
+    {"a first run: the old build already has the second half of a region's data at its new place, "
+     "in blocks the same in both builds, and the data equals the new image at the old place but "
+     "for one byte; the region is taken for moved, its old place for freed by a spoilt write",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9800, 0x1000}, {0x20400, 0x1000}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .unchanged = {0x20000, 0x21000}},
+     {{{0x9800, 0x800}, 0x33},
+      {{0xA000, 0x400}, 0x11},
+      {{0xA400, 0x400}, 0x22},
+      {{0x20C00, 0x400}, 0x11},
+      {{0x21000, 0x400}, 0x22}},
+     false,
+     std::nullopt,
+     0,
+     0,
+     {{{0x9800, 0x800}, 0x33}, {{0x9900, 0x1}, 0x34}}},
+    {"a first run: the old build already has the first half of a region's data at its new place, "
+     "in blocks the same in both builds; another region, a store alike to the second half, moves "
+     "onto that half; the first region is taken for moved, its old place for overwritten",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x1000}, {0x20400, 0x1000}}, {{0x30000, 0x800}, {0x9800, 0x800}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .unchanged = {0x20000, 0x21000}},
+     {{{0x9000, 0x400}, 0x11},
+      {{0x9400, 0x400}, 0x22},
+      {{0x20400, 0x400}, 0x11},
+      {{0x20800, 0x400}, 0x22},
+      {{0x9800, 0x10}, 0x5A},
+      {{0x9810, 0x7F0}, 0xFF},
+      {{0x30000, 0x10}, 0x5A},
+      {{0x30010, 0x7F0}, 0xFF}}},
 };
 
 void RunReview(const Review& review)

@@ -183,27 +183,6 @@ bool OverwrittenByAnother(const CarriedData& move)
                                [&](FlashRange block) { return OverwrittenInBlock(move, block); });
 }
 
-// The new place holds a copy of the data: in a block of the old place, bytes outside every new
-// place and kept area, enough of them and not all of one value, equal the new place's at the same
-// offset. Before an earlier run wrote the new place, the old build's bytes there are no copy.
-bool CopyShownAtOldPlace(const CarriedData& move, const Layout& layout)
-{
-    const CarryOver& places = move.places;
-    if (Touches(SetOf(places.from), places.to))
-        return false;
-    const FlashRange data = DataPartOf(places, places.from);
-    const RangeSet rest = Without(Without(SetOf(data), layout.newPlaces), layout.kept);
-    return std::ranges::any_of(BlocksHolding(data), [&](FlashRange block) {
-        return std::ranges::any_of(Common(rest, SetOf(block)), [&](FlashRange part) {
-            const ByteView here = CurrentRomAt(part);
-            const ByteView copy = CurrentRomAt(
-                RangeAt(part.begin - places.from.begin + places.to.begin, SizeOf(part)));
-            return here.size() >= kFewestBytesToTellSpoilt && std::ranges::equal(here, copy) &&
-                   std::ranges::any_of(here, [&](uint8_t b) { return b != here.front(); });
-        });
-    });
-}
-
 // The copy at the new place is spoilt, and the old place still holds the data: every byte where
 // the two differ lies in a block of the old place that no write has reached. Such a block holds
 // nothing that is ever written held, and is not erased: its final write would have freed the old
@@ -379,12 +358,11 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     // the old place; the rest still holds the data, and so does the new place, once written.
     if (Touches(SetOf(from), to) && newWritten && PartCopied(move))
         return CarrySource::NewPlace;
-    // An old place that a write spoilt for good, or that holds another move's data, was freed,
-    // where the new place that no held write waits for holds the data: once the lists are written,
-    // since every block of it went out before them, or where another block of the old place shows
-    // the copy.
-    const bool copied = !move.tagged && !waits && newWritten &&
-                        (g_bListsWritten || CopyShownAtOldPlace(move, layout));
+    // Once the lists are written, a new place that no held write waits for holds the data: every
+    // block of it went out before them. An old place that a write spoilt for good, or that holds
+    // another move's data, was then freed. Before the lists, bytes that the old build already had
+    // at the new place look the same as a copy, and would lose the data.
+    const bool copied = g_bListsWritten && !move.tagged && !waits && newWritten;
     if (copied && (old.spoilt || OverwrittenByAnother(move)))
         return CarrySource::NewPlace;
     // Once the lists are written, an old place that differs from the new place, and whose blocks
