@@ -368,8 +368,7 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     // Once the lists are written, an old place that differs from the new place, and whose blocks
     // show no write, holds something else, unless the new place holds a spoilt copy of it, while
     // the old place still holds the data.
-    if (g_bListsWritten && !move.tagged && !waits && newWritten && !old.shownImage &&
-        !SpoiltCopy(move.places))
+    if (copied && !old.shownImage && !SpoiltCopy(move.places))
         return CarrySource::Firmware;
     // A held write that went wrong has spoilt the old place after the new one was written.
     if (old.shownImage && newWritten && progress.plainWritten && !waits)
