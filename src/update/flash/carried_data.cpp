@@ -39,19 +39,24 @@ bool FlashEqualsImage(const RangeSet& ranges)
 constexpr size_t kMostSpoiltBytes = 4;
 constexpr size_t kFewestBytesToTellSpoilt = 64;
 
+// Bytes of a place outside the part read as none, and then nothing is compared.
 struct Difference {
     size_t compared = 0;
     size_t differing = 0;
+    bool unreadable = false;
 
     void Add(ByteView a, ByteView b)
     {
+        unreadable |= a.size() != b.size() || a.empty();
+        if (unreadable)
+            return;
         compared += a.size();
         for (size_t i = 0; i < a.size(); ++i)
             differing += a[i] != b[i];
     }
     bool LooksSpoilt() const
     {
-        return compared >= kFewestBytesToTellSpoilt && differing > 0 &&
+        return !unreadable && compared >= kFewestBytesToTellSpoilt && differing > 0 &&
                differing <= kMostSpoiltBytes;
     }
 };
@@ -203,8 +208,9 @@ bool CopySpoiltOverWholeData(const CarriedData& move, const Layout& layout)
             asImage &= old[i] == image[i];
             continue;
         }
-        const FlashRange block = BlocksHolding(RangeAt(data.begin + i, 1)).front();
-        if (old[i] == image[i] || IsErased(block) || MayBeHeld(block, layout))
+        const std::vector<FlashRange> blocks = BlocksHolding(RangeAt(data.begin + i, 1));
+        if (blocks.empty() || old[i] == image[i] || IsErased(blocks.front()) ||
+            MayBeHeld(blocks.front(), layout))
             return false;
     }
     return !asImage;
