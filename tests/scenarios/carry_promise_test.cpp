@@ -2196,6 +2196,60 @@ const Found kFound[] = {
      FaultKind::CorruptForGood,
      0x8000,
      kLastWrite},
+    {"a region grows into a block that holds another's old place, on a firmware that names none; "
+     "the power goes on a block freed after the lists, and the second run keeps the old build's "
+     "bytes in the part by which the region grows",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x4100, 0x80}, {0x8F00, 0x500}}, {{0x9800, 0x100}, {0x30000, 0x100}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     1,
+     FaultKind::PowerLoss,
+     0x4000,
+     1},
+    {"a region that the firmware names grows over its old place and into a block that holds "
+     "an area's old place; the power goes on its old place's block, after the lists, and the "
+     "second run keeps the old build's bytes in the part by which it grows",
+     {.runs = {{0x1000, 4}, {0x1000, 1}, {0x1000, 10}, {0x2000, 9}},
+      .regions = {{{0x9000, 0x33}, {0x8517, 0x1AEA}}, {{0x7FFE, 0x3}, {0x7FFE, 0x3}}},
+      .areas = {{{0xAC0A, 0x668}, {0xB13C, 0x668}}},
+      .flashList = 0x7217,
+      .imageList = 0x7217,
+      .named = true,
+      .kept = {{0x5AA7, 0x4F4}, {0x7BA4, 0x443}},
+      .unchanged = {0x1000, 0x2000, 0x3000, 0x4000, 0x6000, 0xD000, 0xE000, 0xF000, 0x13000,
+                    0x15000, 0x17000, 0x19000, 0x1B000, 0x1D000, 0x1F000}},
+     1040,
+     FaultKind::PowerLoss,
+     0x9000,
+     1},
+    {"a region grows into a block that holds an area's old place, whose new place lies in the "
+     "block of the lists; that block went out held before the area had a copy, and the power "
+     "went on it",
+     {.runs = {{0x2000, 12}},
+      .regions = {{{0x4001, 0x4EE}, {0x3FC5, 0x203C}}},
+      .areas = {{{0x7FFC, 0x5}, {0x1696D, 0x5}}},
+      .flashList = 0x17746,
+      .imageList = 0x17746,
+      .kept = {{0x17D78, 0x288}},
+      .locked = Span{0xE000, 0x2000},
+      .unchanged = {0x0, 0xA000, 0xC000, 0xE000, 0x10000, 0x12000, 0x14000}},
+     2330,
+     FaultKind::PowerLoss,
+     0x6000,
+     1},
+    {"a region over its own old place, on a firmware that names none, has the part of its old "
+     "place "
+     "in its first block all inside the new place; the power goes on another region's old place, "
+     "freed first after the lists, and the second run keeps the first region's new place unwritten",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x4100, 0x80}, {0x30000, 0x80}}, {{0x20F00, 0x200}, {0x20E00, 0x200}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     1,
+     FaultKind::PowerLoss,
+     0x4000,
+     1},
 };
 
 // Found, and not mended yet: on a firmware that names none, a region whose old place is named no

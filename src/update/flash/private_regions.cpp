@@ -94,6 +94,20 @@ std::vector<CarryOver> PrivateRegionMoves()
     return moves;
 }
 
+RangeSet GrownPartsOfRegions()
+{
+    RangeSet grown;
+    if (!g_bPrivateRegionMoved)
+        return grown;
+    for (size_t k = 0; k < CountLeadingMovable(*g_pOldPrivateRegions); ++k) {
+        const RegionMapEntry& old = (*g_pOldPrivateRegions)[k];
+        const RegionMapEntry& now = (*g_pNewPrivateRegions)[k];
+        if (now.size > old.size)
+            AddRange(grown, RangeAt(now.address + old.size, now.size - old.size));
+    }
+    return grown;
+}
+
 RangeSet PrivateRegionsInPlace()
 {
     RangeSet places;

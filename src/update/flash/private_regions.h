@@ -39,6 +39,9 @@ std::optional<FlashRange> FindPrivateRegionTable(ByteView image);
 PrivateMapChange ComparePrivateRegionMaps(const RegionList& oldList, const RegionList& newList);
 // One for each private region when any has moved; none otherwise.
 std::vector<CarryOver> PrivateRegionMoves();
+// The parts by which the image's list makes regions larger than the current flash's: the new
+// image's own bytes, which no carried data covers.
+RangeSet GrownPartsOfRegions();
 // The regions of the current flash when the new image lists them at the same places.
 RangeSet PrivateRegionsInPlace();
 // Copies each region whose data stands at its old place from the copy of the current flash into

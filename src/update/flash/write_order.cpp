@@ -28,6 +28,8 @@ struct Places {
     RangeSet olds;
     RangeSet freedOlds; // those that this update writes over
     RangeSet news;
+    RangeSet grown;       // by which regions grow, while the lists matter: no data, but the image's
+    RangeSet unnamedNews; // of regions that only the lists name, grown parts and all
     FlashRange imageList;
     FlashRange flashList;
     // Once the lists are switched, a later run finds a private region's old place only where the
@@ -50,9 +52,20 @@ Places PlacesToOrder()
         !g_bKeepOldPlaces && std::ranges::any_of(g_CarriedData, [](const CarriedData& move) {
             return !move.tagged && move.source == CarrySource::OldPlace;
         });
-    if (listsMatter) {
-        places.imageList = NewPrivateRegionTable();
-        places.flashList = g_FlashPrivateRegionTable;
+    if (!listsMatter)
+        return places;
+    places.imageList = NewPrivateRegionTable();
+    places.flashList = g_FlashPrivateRegionTable;
+    // Once the lists are switched, a later run keeps a region whole where they name it, so the
+    // part by which it grows must hold the new image's bytes by then, as a new place holds its
+    // data.
+    places.grown = GrownPartsOfRegions();
+    if (places.oldPlacesUnnamed) {
+        places.unnamedNews = places.grown;
+        for (const CarryOver& move : places.moves) {
+            if (move.tag.empty())
+                AddRange(places.unnamedNews, move.to);
+        }
     }
     return places;
 }
@@ -61,7 +74,7 @@ BlockRoles RolesOf(FlashRange block, const Places& places)
 {
     return {.holdsOld = Touches(places.olds, block),
             .freesOld = Touches(places.freedOlds, block),
-            .holdsNew = Touches(places.news, block),
+            .holdsNew = Touches(places.news, block) || Touches(places.grown, block),
             .holdsImageList = Touches(SetOf(places.imageList), block),
             .holdsFlashList = Touches(SetOf(places.flashList), block),
             .startsTable = StartsWithBvdtSig(NewImageAt(block))};
@@ -129,14 +142,15 @@ RangeSet HeldRanges(const Places& places)
 
 bool EndsAtItsFirstWrite(FlashRange block, const Places& places, bool beforeSwitch);
 
-// A move with its new place in the block and its old place where another new place lies: that
-// block goes out in the first turn, and its old place must have a copy before.
+// A move with its new place in the block and its old place where another new place lies, or the
+// part by which a region grows: that block goes out in the first turn, and its old place must have
+// a copy before.
 bool NewPlaceWaitedOn(FlashRange block, const Places& places)
 {
     return std::ranges::any_of(places.moves, [&](const CarryOver& move) {
         return Touches(SetOf(move.to), block) &&
                std::ranges::any_of(BlocksHolding(move.from), [&](FlashRange other) {
-                   return other != block && Touches(places.news, other);
+                   return other != block && RolesOf(other, places).holdsNew;
                });
     });
 }
@@ -248,6 +262,15 @@ bool MustPrecedeOnceSwitched(const PlannedWrite& first, const PlannedWrite& seco
         return Touches(SetOf(move.from), BlockOf(first)) && !newInSecond.empty() &&
                Common(newInSecond, places.freedOlds).empty();
     });
+}
+
+// Once the lists are switched, only the new place shows a later run where a region is that the
+// firmware does not name. A block whose held write left part of that new place as the flash had
+// it, on an old place, goes first in the last turn: as few writes as the order allows then come
+// between the switch and the region standing whole there.
+bool CompletesUnnamedNewPlace(const PlannedWrite& write, const Places& places)
+{
+    return !Common(Common(places.unnamedNews, SetOf(BlockOf(write))), places.freedOlds).empty();
 }
 
 // Takes the writes in part order, each as soon as no write that `must` put before it is left.
@@ -397,7 +420,11 @@ WriteOrder OrderBlockWrites()
     const auto once = [&](const PlannedWrite& a, const PlannedWrite& b) {
         return MustPrecedeOnceSwitched(a, b, places);
     };
-    const auto oldsInOrder = InDependencyOrder(olds, once, weak);
+    std::vector<PlannedWrite> lastTurn = olds;
+    std::stable_partition(lastTurn.begin(), lastTurn.end(), [&](const PlannedWrite& write) {
+        return CompletesUnnamedNewPlace(write, places);
+    });
+    const auto oldsInOrder = InDependencyOrder(lastTurn, once, weak);
     if (!oldsInOrder)
         order.deadlock = BlockOf(olds.front());
     const std::vector<PlannedWrite>& last = oldsInOrder ? *oldsInOrder : olds;
