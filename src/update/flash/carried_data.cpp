@@ -20,7 +20,6 @@ namespace {
 struct Layout {
     RangeSet oldPlaces;
     RangeSet newPlaces;
-    RangeSet grown; // by which regions grow: the new image's bytes, held writes put them down
     RangeSet lists;
     RangeSet kept;
     RangeSet heldBytes; // old places and lists: a held write leaves them as they were
@@ -86,12 +85,12 @@ std::optional<bool> ShowsImage(FlashRange block, const Layout& layout)
     return FlashEqualsImage(witness);
 }
 
-// A block that may go out in the held form: it holds a new place, with the part by which it
-// grows, or a list, or starts the version table.
+// A block that may go out in the held form: it holds a new place or a list, or starts the
+// version table.
 bool MayBeHeld(FlashRange block, const Layout& layout)
 {
-    return Touches(layout.newPlaces, block) || Touches(layout.grown, block) ||
-           Touches(layout.lists, block) || StartsWithBvdtSig(NewImageAt(block));
+    return Touches(layout.newPlaces, block) || Touches(layout.lists, block) ||
+           StartsWithBvdtSig(NewImageAt(block));
 }
 
 // An area that begins with its tag takes it along: a new place without it holds no copy yet.
@@ -397,7 +396,6 @@ Layout LayoutOf(const RangeSet& kept)
         AddRange(layout.oldPlaces, move.places.from);
         AddRange(layout.heldBytes, move.places.from);
     }
-    layout.grown = GrownPartsOfRegions();
     AddRange(layout.lists, g_FlashPrivateRegionTable);
     if (const auto table = FindPrivateRegionTable(NewImageAt(WholePart())))
         AddRange(layout.lists, RangeAt(g_dwRomBase + table->begin, SizeOf(*table)));

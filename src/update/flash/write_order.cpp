@@ -2,6 +2,7 @@
 // it, whichever write fails.
 #include "update/flash/write_order.h"
 
+#include "app/config/settings.h"
 #include "update/flash/image_buffers.h"
 #include "update/flash/write_plan.h"
 #include "update/image/tags.h"
@@ -28,8 +29,7 @@ struct Places {
     RangeSet olds;
     RangeSet freedOlds; // those that this update writes over
     RangeSet news;
-    RangeSet grown;       // by which regions grow, while the lists matter: no data, but the image's
-    RangeSet unnamedNews; // of regions that only the lists name, grown parts and all
+    RangeSet unnamedNews; // of regions that only the lists name, with the parts by which they grow
     FlashRange imageList;
     FlashRange flashList;
     // Once the lists are switched, a later run finds a private region's old place only where the
@@ -37,8 +37,8 @@ struct Places {
     bool oldPlacesUnnamed = false;
 };
 
-// The lists say where private regions are only while one of them moves, and only if the flash
-// will name the new places.
+// The lists say where private regions are only while one of them moves or grows, and only if the
+// flash will name the new places.
 Places PlacesToOrder()
 {
     Places places{.moves = MovesToCopy()};
@@ -48,20 +48,22 @@ Places PlacesToOrder()
     }
     places.freedOlds = Common(places.olds, RangesToWrite());
     places.oldPlacesUnnamed = g_FwPrivateRegions.empty();
+    // Once the lists are switched, a later run keeps a region whole where they name it: the part
+    // by which a region grows, where it stands too, must hold the new image's bytes by then. Its
+    // blocks that hold nothing else carried go out with the plain ones, before the lists. On the
+    // direct path, where the lists would make a block go out twice, those bytes wait as before.
+    const RangeSet grown = GrownPartsOfRegions();
     const bool listsMatter =
-        !g_bKeepOldPlaces && std::ranges::any_of(g_CarriedData, [](const CarriedData& move) {
-            return !move.tagged && move.source == CarrySource::OldPlace;
-        });
+        !g_bKeepOldPlaces && ((!grown.empty() && !g_IniSettings.DirectFlash.Enable) ||
+                              std::ranges::any_of(g_CarriedData, [](const CarriedData& move) {
+                                  return !move.tagged && move.source == CarrySource::OldPlace;
+                              }));
     if (!listsMatter)
         return places;
     places.imageList = NewPrivateRegionTable();
     places.flashList = g_FlashPrivateRegionTable;
-    // Once the lists are switched, a later run keeps a region whole where they name it, so the
-    // part by which it grows must hold the new image's bytes by then, as a new place holds its
-    // data.
-    places.grown = GrownPartsOfRegions();
     if (places.oldPlacesUnnamed) {
-        places.unnamedNews = places.grown;
+        places.unnamedNews = grown;
         for (const CarryOver& move : places.moves) {
             if (move.tag.empty())
                 AddRange(places.unnamedNews, move.to);
@@ -74,7 +76,7 @@ BlockRoles RolesOf(FlashRange block, const Places& places)
 {
     return {.holdsOld = Touches(places.olds, block),
             .freesOld = Touches(places.freedOlds, block),
-            .holdsNew = Touches(places.news, block) || Touches(places.grown, block),
+            .holdsNew = Touches(places.news, block),
             .holdsImageList = Touches(SetOf(places.imageList), block),
             .holdsFlashList = Touches(SetOf(places.flashList), block),
             .startsTable = StartsWithBvdtSig(NewImageAt(block))};
@@ -142,15 +144,14 @@ RangeSet HeldRanges(const Places& places)
 
 bool EndsAtItsFirstWrite(FlashRange block, const Places& places, bool beforeSwitch);
 
-// A move with its new place in the block and its old place where another new place lies, or the
-// part by which a region grows: that block goes out in the first turn, and its old place must have
-// a copy before.
+// A move with its new place in the block and its old place where another new place lies: that
+// block goes out in the first turn, and its old place must have a copy before.
 bool NewPlaceWaitedOn(FlashRange block, const Places& places)
 {
     return std::ranges::any_of(places.moves, [&](const CarryOver& move) {
         return Touches(SetOf(move.to), block) &&
                std::ranges::any_of(BlocksHolding(move.from), [&](FlashRange other) {
-                   return other != block && RolesOf(other, places).holdsNew;
+                   return other != block && Touches(places.news, other);
                });
     });
 }
