@@ -2250,6 +2250,16 @@ const Found kFound[] = {
      FaultKind::PowerLoss,
      0x4000,
      1},
+    {"the same on the direct path, with a failed call",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8F00, 0x80}, {0x8F00, 0x400}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .direct = true},
+     1,
+     FaultKind::Fails,
+     0x4000,
+     1},
 };
 
 // Found, and not mended yet: on a firmware that names none, a region whose old place is named no

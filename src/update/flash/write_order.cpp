@@ -2,7 +2,6 @@
 // it, whichever write fails.
 #include "update/flash/write_order.h"
 
-#include "app/config/settings.h"
 #include "update/flash/image_buffers.h"
 #include "update/flash/write_plan.h"
 #include "update/image/tags.h"
@@ -50,14 +49,13 @@ Places PlacesToOrder()
     places.oldPlacesUnnamed = g_FwPrivateRegions.empty();
     // Once the lists are switched, a later run keeps a region whole where they name it: the part
     // by which a region grows, where it stands too, must hold the new image's bytes by then. Its
-    // blocks that hold nothing else carried go out with the plain ones, before the lists. On the
-    // direct path, where the lists would make a block go out twice, those bytes wait as before.
+    // blocks that hold nothing else carried go out with the plain ones, before the lists.
     const RangeSet grown = GrownPartsOfRegions();
     const bool listsMatter =
-        !g_bKeepOldPlaces && ((!grown.empty() && !g_IniSettings.DirectFlash.Enable) ||
-                              std::ranges::any_of(g_CarriedData, [](const CarriedData& move) {
-                                  return !move.tagged && move.source == CarrySource::OldPlace;
-                              }));
+        !g_bKeepOldPlaces &&
+        (!grown.empty() || std::ranges::any_of(g_CarriedData, [](const CarriedData& move) {
+            return !move.tagged && move.source == CarrySource::OldPlace;
+        }));
     if (!listsMatter)
         return places;
     places.imageList = NewPrivateRegionTable();

@@ -65,10 +65,10 @@ int WriteFromFirmwareCopy(const FlashBlockEntry& block, uint32_t imageOffset)
     return busy ? KOVRA_WRITE_FAILED : status;
 }
 
-// The firmware walks the part in order unless carried data needs another.
+// The firmware walks the part in order unless carried data, or a region that grows, needs another.
 std::vector<PlannedWrite> DirectWrites()
 {
-    if (!MovesToCopy().empty())
+    if (!MovesToCopy().empty() || !GrownPartsOfRegions().empty())
         return OrderBlockWrites().writes;
     std::vector<PlannedWrite> writes;
     for (size_t n = 0; n < g_FlashBlockTable.size(); ++n) {
