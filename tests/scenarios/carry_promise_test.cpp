@@ -166,10 +166,11 @@ public:
     explicit Model(const Case& bytes) : c(bytes)
     {
         for (const Move& region : c.layout.regions) {
-            if (Stays(region))
-                kept.push_back(region.from);
-            else
+            if (!Stays(region))
                 moves.push_back(region);
+            // One that grows where it stands keeps its data as one that stays does.
+            if (region.from.offset == region.to.offset)
+                kept.push_back(region.from);
         }
         for (const Move& area : c.layout.areas)
             moves.push_back(area);
@@ -189,8 +190,8 @@ public:
             if (NeedsHeldForm(b) && verdict == Verdict::Updates)
                 verdict = Verdict::MayRefuse;
         }
-        stopsAtSkip =
-            c.layout.skipped && (HoldsNew(*c.layout.skipped) || IsTables(*c.layout.skipped));
+        stopsAtSkip = c.layout.skipped && (HoldsData(*c.layout.skipped) ||
+                                           (IsTables(*c.layout.skipped) && DataMoves()));
     }
 
     const Case& c;
@@ -221,6 +222,25 @@ public:
     bool HoldsNew(Span block) const
     {
         return std::ranges::any_of(moves, [&](const Move& m) { return Overlap(block, m.to); });
+    }
+    // Where the data goes: the bytes by which a region grows are the new image's, and a region
+    // that grows where it stands keeps its data there.
+    static std::optional<Span> DataPlace(const Move& m)
+    {
+        if (m.from.offset == m.to.offset)
+            return std::nullopt;
+        return Span{m.to.offset, m.from.size};
+    }
+    bool HoldsData(Span block) const
+    {
+        return std::ranges::any_of(moves, [&](const Move& m) {
+            const std::optional<Span> data = DataPlace(m);
+            return data && Overlap(block, *data);
+        });
+    }
+    bool DataMoves() const
+    {
+        return std::ranges::any_of(moves, [](const Move& m) { return DataPlace(m).has_value(); });
     }
     bool IsTables(Span block) const
     {
@@ -406,8 +426,19 @@ private:
     {
         if (!c.layout.locked)
             return false;
-        std::vector<Span> spans = Places();
-        spans.insert(spans.end(), lists.begin(), lists.end());
+        // The data's places, and the lists while data moves.
+        std::vector<Span> spans;
+        for (const Move& m : moves) {
+            spans.push_back(m.from);
+            if (const std::optional<Span> data = DataPlace(m))
+                spans.push_back(*data);
+        }
+        for (const Move& region : c.layout.regions) {
+            if (Stays(region))
+                spans.push_back(region.from);
+        }
+        if (DataMoves())
+            spans.insert(spans.end(), lists.begin(), lists.end());
         return std::ranges::any_of(spans,
                                    [&](Span span) { return Overlap(span, *c.layout.locked); });
     }
@@ -1010,6 +1041,8 @@ private:
 
     bool Lost(const Move& m, Span failed)
     {
+        if (!Model::DataPlace(m))
+            return false;
         const size_t f = *p_.failed;
         const auto others = [&](auto test) {
             for (size_t b = 0; b < c_.blocks.size(); ++b) {
@@ -1053,7 +1086,8 @@ private:
             found - after_.begin() != list.offset ||
             Cut(after_, list.offset, list.size) != Cut(c_.flash, list.offset, list.size);
         for (const Move& region : c_.layout.regions) {
-            if (Stays(region) || !Overlap(region.from, region.to) || !listsWritten)
+            if (region.from.offset == region.to.offset || !Overlap(region.from, region.to) ||
+                !listsWritten)
                 continue;
             for (size_t b = 0; b < c_.blocks.size(); ++b) {
                 const Span block = c_.blocks[b];
@@ -2249,6 +2283,14 @@ const Found kFound[] = {
      1,
      FaultKind::PowerLoss,
      0x4000,
+     1},
+    {"a region grows where it stands and nothing moves; the firmware skips the block of the "
+     "lists, which leaves the region as it was, and the run must go on",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8F00, 0x80}, {0x8F00, 0x400}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .skipped = Span{0x0, 0x1000}},
      1},
     {"the same on the direct path, with a failed call",
      {.runs = {k64Of4KB},

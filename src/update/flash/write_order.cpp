@@ -311,7 +311,10 @@ BlockPlan PlanOf(size_t n, const Places& places, const std::optional<FlashRange>
     const FlashRange range = RangeOf(g_FlashBlockTable[n]);
     const BlockRoles roles = RolesOf(range, places);
     const bool isSwitch = switchBlock && *switchBlock == range;
-    const bool carries = roles.holdsNew || roles.holdsImageList || roles.holdsFlashList;
+    // While no data moves, the lists only make a region larger: a block of theirs that the
+    // firmware skips or locks leaves it as it was, and nothing is at stake.
+    const bool carries =
+        roles.holdsNew || ((roles.holdsImageList || roles.holdsFlashList) && !places.moves.empty());
     // Before the flash names the image's list, its own must stay whole, as must every old place
     // until the last turn. A block where the update leaves the list's bytes as they are keeps it
     // whole by itself.
@@ -434,8 +437,9 @@ WriteOrder OrderBlockWrites()
 bool HoldsCarriedPlace(FlashRange block)
 {
     const Places places = PlacesToOrder();
-    return Touches(places.news, block) || Touches(SetOf(places.imageList), block) ||
-           Touches(SetOf(places.flashList), block);
+    return Touches(places.news, block) ||
+           ((Touches(SetOf(places.imageList), block) || Touches(SetOf(places.flashList), block)) &&
+            !places.moves.empty());
 }
 
 ByteVector HeldBytesOf(const PlannedWrite& write)
