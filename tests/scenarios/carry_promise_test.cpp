@@ -238,9 +238,11 @@ public:
             return data && Overlap(block, *data);
         });
     }
+    // The lists name the data's places only while a region's data moves.
     bool DataMoves() const
     {
-        return std::ranges::any_of(moves, [](const Move& m) { return DataPlace(m).has_value(); });
+        return std::ranges::any_of(c.layout.regions,
+                                   [](const Move& m) { return DataPlace(m).has_value(); });
     }
     bool IsTables(Span block) const
     {
@@ -2288,6 +2290,14 @@ const Found kFound[] = {
      "lists, which leaves the region as it was, and the run must go on",
      {.runs = {k64Of4KB},
       .regions = {{{0x8F00, 0x80}, {0x8F00, 0x400}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .skipped = Span{0x0, 0x1000}},
+     1},
+    {"the same with an area that moves",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8F00, 0x80}, {0x8F00, 0x400}}},
+      .areas = {{{0x20100, 0x40}, {0x30100, 0x40}}},
       .flashList = 0x100,
       .imageList = 0x100,
       .skipped = Span{0x0, 0x1000}},

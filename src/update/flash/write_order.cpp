@@ -70,6 +70,14 @@ Places PlacesToOrder()
     return places;
 }
 
+// While no region's data moves, the lists only make a region larger: a block of theirs that the
+// firmware skips or locks leaves it as it was, and no data is at stake there.
+bool RegionMoves(const Places& places)
+{
+    return std::ranges::any_of(places.moves,
+                               [](const CarryOver& move) { return move.tag.empty(); });
+}
+
 BlockRoles RolesOf(FlashRange block, const Places& places)
 {
     return {.holdsOld = Touches(places.olds, block),
@@ -311,10 +319,8 @@ BlockPlan PlanOf(size_t n, const Places& places, const std::optional<FlashRange>
     const FlashRange range = RangeOf(g_FlashBlockTable[n]);
     const BlockRoles roles = RolesOf(range, places);
     const bool isSwitch = switchBlock && *switchBlock == range;
-    // While no data moves, the lists only make a region larger: a block of theirs that the
-    // firmware skips or locks leaves it as it was, and nothing is at stake.
     const bool carries =
-        roles.holdsNew || ((roles.holdsImageList || roles.holdsFlashList) && !places.moves.empty());
+        roles.holdsNew || ((roles.holdsImageList || roles.holdsFlashList) && RegionMoves(places));
     // Before the flash names the image's list, its own must stay whole, as must every old place
     // until the last turn. A block where the update leaves the list's bytes as they are keeps it
     // whole by itself.
@@ -439,7 +445,7 @@ bool HoldsCarriedPlace(FlashRange block)
     const Places places = PlacesToOrder();
     return Touches(places.news, block) ||
            ((Touches(SetOf(places.imageList), block) || Touches(SetOf(places.flashList), block)) &&
-            !places.moves.empty());
+            RegionMoves(places));
 }
 
 ByteVector HeldBytesOf(const PlannedWrite& write)
