@@ -190,8 +190,8 @@ public:
             if (NeedsHeldForm(b) && verdict == Verdict::Updates)
                 verdict = Verdict::MayRefuse;
         }
-        stopsAtSkip = c.layout.skipped && (HoldsData(*c.layout.skipped) ||
-                                           (IsTables(*c.layout.skipped) && DataMoves()));
+        stopsAtSkip =
+            c.layout.skipped && (HoldsData(*c.layout.skipped) || ListsAtStake(*c.layout.skipped));
     }
 
     const Case& c;
@@ -243,6 +243,17 @@ public:
     {
         return std::ranges::any_of(c.layout.regions,
                                    [](const Move& m) { return DataPlace(m).has_value(); });
+    }
+    // A block of the lists that must be written for the flash to name the regions: while a
+    // region's data moves, any; while one only grows, that of the image's list, unless the flash's
+    // is in it too, which the block then keeps.
+    bool ListsAtStake(Span block) const
+    {
+        if (lists.empty() || std::ranges::all_of(c.layout.regions, Stays))
+            return false;
+        if (DataMoves())
+            return IsTables(block);
+        return Overlap(block, lists[1]) && !Overlap(block, lists[0]);
     }
     bool IsTables(Span block) const
     {
@@ -428,7 +439,9 @@ private:
     {
         if (!c.layout.locked)
             return false;
-        // The data's places, and the lists while data moves.
+        // The data's places, and the lists where they are at stake.
+        if (ListsAtStake(*c.layout.locked))
+            return true;
         std::vector<Span> spans;
         for (const Move& m : moves) {
             spans.push_back(m.from);
@@ -439,8 +452,6 @@ private:
             if (Stays(region))
                 spans.push_back(region.from);
         }
-        if (DataMoves())
-            spans.insert(spans.end(), lists.begin(), lists.end());
         return std::ranges::any_of(spans,
                                    [&](Span span) { return Overlap(span, *c.layout.locked); });
     }
@@ -2302,6 +2313,22 @@ const Found kFound[] = {
       .imageList = 0x100,
       .skipped = Span{0x0, 0x1000}},
      1},
+    {"a region grows where it stands and nothing moves; the firmware skips the block of the "
+     "image's list, away from the flash's, and the run must stop before it takes the flash's list "
+     "away",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8F00, 0x80}, {0x8F00, 0x400}}},
+      .flashList = 0x100,
+      .imageList = 0x3100,
+      .skipped = Span{0x3000, 0x1000}},
+     1},
+    {"the same with the lists the other way round",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8F00, 0x80}, {0x8F00, 0x400}}},
+      .flashList = 0x3100,
+      .imageList = 0x100,
+      .skipped = Span{0x0, 0x1000}},
+     1},
     {"the same on the direct path, with a failed call",
      {.runs = {k64Of4KB},
       .regions = {{{0x8F00, 0x80}, {0x8F00, 0x400}}},
@@ -2325,6 +2352,15 @@ const Found kFound[] = {
 // would put that old place at stake for bytes that are no data. Run by hand with
 // --gtest_also_run_disabled_tests.
 const Found kStillBroken[] = {
+    {"a region grows where it stands and nothing moves; the firmware locks the block of the "
+     "image's list, away from the flash's, and the run writes the other blocks before its write "
+     "finds the lock, where it should refuse before any",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8F00, 0x80}, {0x8F00, 0x400}}},
+      .flashList = 0x100,
+      .imageList = 0x3100,
+      .locked = Span{0x3000, 0x1000}},
+     1},
     {"a region grows into a block that holds another's old place, on a firmware that names none; "
      "the power goes on a block freed after the lists, and the second run keeps the old build's "
      "bytes in the part by which the region grows",

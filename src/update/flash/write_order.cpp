@@ -70,12 +70,18 @@ Places PlacesToOrder()
     return places;
 }
 
-// While no region's data moves, the lists only make a region larger: a block of theirs that the
-// firmware skips or locks leaves it as it was, and no data is at stake there.
-bool RegionMoves(const Places& places)
+// A block of the lists that the firmware must write for the flash to name the regions at all.
+// While a region's data moves, or stands at its new place already, that is every such block.
+// While a region only grows, a block of theirs that is skipped or locked leaves it as it was, but
+// for the block of the image's list alone: the write of the flash's list's own would take the only
+// list away.
+bool ListBlockCarries(const BlockRoles& roles)
 {
-    return std::ranges::any_of(places.moves,
-                               [](const CarryOver& move) { return move.tag.empty(); });
+    const bool regionMoves =
+        std::ranges::any_of(g_CarriedData, [](const CarriedData& move) { return !move.tagged; });
+    if (regionMoves)
+        return roles.holdsImageList || roles.holdsFlashList;
+    return roles.holdsImageList && !roles.holdsFlashList;
 }
 
 BlockRoles RolesOf(FlashRange block, const Places& places)
@@ -319,8 +325,7 @@ BlockPlan PlanOf(size_t n, const Places& places, const std::optional<FlashRange>
     const FlashRange range = RangeOf(g_FlashBlockTable[n]);
     const BlockRoles roles = RolesOf(range, places);
     const bool isSwitch = switchBlock && *switchBlock == range;
-    const bool carries =
-        roles.holdsNew || ((roles.holdsImageList || roles.holdsFlashList) && RegionMoves(places));
+    const bool carries = roles.holdsNew || ListBlockCarries(roles);
     // Before the flash names the image's list, its own must stay whole, as must every old place
     // until the last turn. A block where the update leaves the list's bytes as they are keeps it
     // whole by itself.
@@ -443,9 +448,7 @@ WriteOrder OrderBlockWrites()
 bool HoldsCarriedPlace(FlashRange block)
 {
     const Places places = PlacesToOrder();
-    return Touches(places.news, block) ||
-           ((Touches(SetOf(places.imageList), block) || Touches(SetOf(places.flashList), block)) &&
-            RegionMoves(places));
+    return Touches(places.news, block) || ListBlockCarries(RolesOf(block, places));
 }
 
 ByteVector HeldBytesOf(const PlannedWrite& write)
