@@ -2329,6 +2329,14 @@ const Found kFound[] = {
       .imageList = 0x100,
       .skipped = Span{0x0, 0x1000}},
      1},
+    {"the same where the firmware locks the block of the image's list: the run wrote the other "
+     "blocks before its write found the lock, where it must refuse before any",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8F00, 0x80}, {0x8F00, 0x400}}},
+      .flashList = 0x100,
+      .imageList = 0x3100,
+      .locked = Span{0x3000, 0x1000}},
+     1},
     {"the same on the direct path, with a failed call",
      {.runs = {k64Of4KB},
       .regions = {{{0x8F00, 0x80}, {0x8F00, 0x400}}},
@@ -2352,15 +2360,6 @@ const Found kFound[] = {
 // would put that old place at stake for bytes that are no data. Run by hand with
 // --gtest_also_run_disabled_tests.
 const Found kStillBroken[] = {
-    {"a region grows where it stands and nothing moves; the firmware locks the block of the "
-     "image's list, away from the flash's, and the run writes the other blocks before its write "
-     "finds the lock, where it should refuse before any",
-     {.runs = {k64Of4KB},
-      .regions = {{{0x8F00, 0x80}, {0x8F00, 0x400}}},
-      .flashList = 0x100,
-      .imageList = 0x3100,
-      .locked = Span{0x3000, 0x1000}},
-     1},
     {"a region grows into a block that holds another's old place, on a firmware that names none; "
      "the power goes on a block freed after the lists, and the second run keeps the old build's "
      "bytes in the part by which the region grows",
