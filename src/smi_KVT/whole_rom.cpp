@@ -89,6 +89,11 @@ bool IsRangeLocked(FlashRange range)
     return SMI_ReadRom(static_cast<uint32_t>(range.begin), bytes) != RomRead::Done;
 }
 
+bool ReadFoundLocked(FlashRange range)
+{
+    return !g_bCurrentRomFromWindow && !CurrentRomHolds(range);
+}
+
 // The window shows the BIOS region and nothing else of the part.
 bool ReadMappedRomAndFindBvdt()
 {

@@ -14,5 +14,8 @@ bool CurrentRomHolds(FlashRange range);
 // Whether the firmware keeps the tool from the range, or its bytes cannot be read. The window
 // below 4 GB shows locked bytes like any others, so a copy taken from there asks 14h.
 bool IsRangeLocked(FlashRange range);
+// Whether the read of the whole part found a block of the range locked. From the window nothing
+// is known without asking, and this says no.
+bool ReadFoundLocked(FlashRange range);
 // Copies the window below 4 GB into g_pbyCurrentRom. True only when that is the whole part.
 bool ReadMappedRomAndFindBvdt();

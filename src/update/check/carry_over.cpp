@@ -341,11 +341,12 @@ bool CheckCarriedDataPlan()
         if (g_bKeepOldPlaces && !move.tagged && Touches(overwritten, from))
             return RefuseCarry(from, "the flash would still name it once other data is there");
     }
-    // A locked block that the move needs, one of the lists among them, is found before any
-    // write: found by its write, it would stop the move with other blocks written already.
+    // A locked block that the move needs, one of the lists among them, is refused before any
+    // write where the read of the part found it: found by its write, it would stop the move with
+    // other blocks written already.
     for (const FlashBlockEntry& entry : g_FlashBlockTable) {
         const FlashRange block = RangeOf(entry);
-        if (HoldsCarriedPlace(block) && IsRangeLocked(block))
+        if (HoldsCarriedPlace(block) && ReadFoundLocked(block))
             return RefuseCarry(block, "it lies in a locked block");
     }
     const WriteOrder order = OrderBlockWrites();
