@@ -346,7 +346,7 @@ bool CheckCarriedDataPlan()
     // other blocks written already.
     for (const FlashBlockEntry& entry : g_FlashBlockTable) {
         const FlashRange block = RangeOf(entry);
-        if (HoldsCarriedPlace(block) && ReadFoundLocked(block))
+        if (ReadFoundLocked(block) && HoldsCarriedPlace(block))
             return RefuseCarry(block, "it lies in a locked block");
     }
     const WriteOrder order = OrderBlockWrites();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -312,6 +313,23 @@ std::optional<std::vector<PlannedWrite>> InDependencyOrder(std::vector<PlannedWr
     return ordered;
 }
 
+// The last turn: first the blocks that complete a region that only the lists name, then the rest
+// in part order, each once no write that it waits for is left.
+std::optional<std::vector<PlannedWrite>> LastTurnInOrder(std::vector<PlannedWrite> writes,
+                                                         const Places& places)
+{
+    std::stable_partition(writes.begin(), writes.end(), [&](const PlannedWrite& write) {
+        return CompletesUnnamedNewPlace(write, places);
+    });
+    const auto once = [&](const PlannedWrite& a, const PlannedWrite& b) {
+        return MustPrecedeOnceSwitched(a, b, places);
+    };
+    const auto weak = [&](const PlannedWrite& a, const PlannedWrite& b) {
+        return MustPrecede(a, b, places, true);
+    };
+    return InDependencyOrder(std::move(writes), once, weak);
+}
+
 // The writes of one block, and where they go.
 struct BlockPlan {
     enum Group { Plain, Early, EndsEarly, BeforeSwitch, Switch, AfterSwitch, OldOnly } group;
@@ -420,9 +438,6 @@ WriteOrder OrderBlockWrites()
     const auto strong = [&](const PlannedWrite& a, const PlannedWrite& b) {
         return MustPrecede(a, b, places, false);
     };
-    const auto weak = [&](const PlannedWrite& a, const PlannedWrite& b) {
-        return MustPrecede(a, b, places, true);
-    };
     const auto never = [](const PlannedWrite&, const PlannedWrite&) { return false; };
     // Among the held writes a cycle costs only the block that fails: none of them frees anything.
     groups[BlockPlan::Early] = *InDependencyOrder(groups[BlockPlan::Early], strong, never);
@@ -430,14 +445,7 @@ WriteOrder OrderBlockWrites()
     WriteOrder order;
     for (const std::vector<PlannedWrite>& group : groups)
         order.writes.insert(order.writes.end(), group.begin(), group.end());
-    const auto once = [&](const PlannedWrite& a, const PlannedWrite& b) {
-        return MustPrecedeOnceSwitched(a, b, places);
-    };
-    std::vector<PlannedWrite> lastTurn = olds;
-    std::stable_partition(lastTurn.begin(), lastTurn.end(), [&](const PlannedWrite& write) {
-        return CompletesUnnamedNewPlace(write, places);
-    });
-    const auto oldsInOrder = InDependencyOrder(lastTurn, once, weak);
+    const auto oldsInOrder = LastTurnInOrder(olds, places);
     if (!oldsInOrder)
         order.deadlock = BlockOf(olds.front());
     const std::vector<PlannedWrite>& last = oldsInOrder ? *oldsInOrder : olds;
