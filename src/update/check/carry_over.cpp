@@ -238,6 +238,34 @@ bool RefuseSmbios(MessageId message)
     return false;
 }
 
+// The writes in the order in which a first run of this update makes them, with every move's data
+// still at its old place. A run that a write spoilt for good stopped at that write, so the order
+// tells a later run which of two blocks went out last.
+std::vector<FirstRunWrite> FirstRunWrites()
+{
+    g_bKeepOldPlaces = false;
+    PlanBlockWrites();
+    g_bKeepOldPlaces = FlashStillNamesOldPlaces();
+    PlanBlockWrites();
+    const RangeSet freedOlds = FreedOldPlaces();
+    std::vector<FirstRunWrite> writes;
+    std::vector<RangeSet> heldKept(g_FlashBlockTable.size());
+    for (const PlannedWrite& write : OrderBlockWrites().writes) {
+        const FlashRange block = RangeOf(g_FlashBlockTable[write.block]);
+        if (write.form == WriteForm::Held) {
+            heldKept[write.block] = HeldKeeps(write);
+            writes.push_back({write.block, {}});
+            continue;
+        }
+        RangeSet freed = Common(freedOlds, SetOf(block));
+        for (const FlashRange& range : heldKept[write.block])
+            AddRange(freed, range);
+        writes.push_back({write.block, freed});
+    }
+    g_bKeepOldPlaces = false;
+    return writes;
+}
+
 } // namespace
 
 bool FindPrivateRegionMoves()
@@ -311,7 +339,9 @@ bool SettleCarriedData()
         if (!CurrentRomHolds(RangeOf(block)))
             AddRange(kept, RangeOf(block));
     }
-    JudgeCarriedData(PrivateRegionMoves(), g_LoadedImage.regionMoves, kept);
+    for (const FlashRange& place : ListCarriedData(PrivateRegionMoves(), g_LoadedImage.regionMoves))
+        AddRange(kept, place);
+    JudgeCarriedData(kept, FirstRunWrites());
     for (const CarriedData& move : g_CarriedData) {
         if (move.source == CarrySource::Neither)
             return RefuseCarry(move.places.from, "an earlier run left the data at neither place");

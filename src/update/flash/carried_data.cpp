@@ -7,6 +7,10 @@
 #include "update/image/tags.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
 
 std::vector<CarriedData> g_CarriedData;
 bool g_bListsWritten;
@@ -333,7 +337,210 @@ bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progre
     return std::ranges::all_of(BlocksHolding(to), written) && !TagMissingAtNewPlace(move);
 }
 
-CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress& progress)
+// Where each block's writes stand in the order that a first run of the update takes.
+struct WriteTimes {
+    std::vector<std::optional<size_t>> first; // by index in g_FlashBlockTable
+    std::vector<std::optional<size_t>> last;
+    std::span<const FirstRunWrite> writes;
+};
+
+WriteTimes TimesOf(const std::vector<FirstRunWrite>& firstRun)
+{
+    WriteTimes times{std::vector<std::optional<size_t>>(g_FlashBlockTable.size()),
+                     std::vector<std::optional<size_t>>(g_FlashBlockTable.size()), firstRun};
+    for (size_t at = 0; at < firstRun.size(); ++at) {
+        const size_t block = firstRun[at].block;
+        if (block >= g_FlashBlockTable.size())
+            continue;
+        if (!times.first[block])
+            times.first[block] = at;
+        times.last[block] = at;
+    }
+    return times;
+}
+
+std::optional<size_t> BlockIndexAt(uint64_t address)
+{
+    for (size_t n = 0; n < g_FlashBlockTable.size(); ++n) {
+        if (Contains(RangeOf(g_FlashBlockTable[n]), RangeAt(address, 1)))
+            return n;
+    }
+    return std::nullopt;
+}
+
+// A block without bytes of its own to show it written may show a held write by the data that it
+// puts at another move's new place, outside the bytes that such a write keeps. A few bytes, or
+// bytes of one value, prove nothing.
+bool OthersCopyShown(FlashRange block, const CarriedData& move, const Layout& layout)
+{
+    size_t compared = 0;
+    bool varied = false;
+    for (const CarriedData& other : g_CarriedData) {
+        if (&other == &move)
+            continue;
+        const CarryOver& over = other.places;
+        const RangeSet parts =
+            Without(Common(SetOf(DataPartOf(over, over.to)), SetOf(block)), layout.heldBytes);
+        for (const FlashRange& part : parts) {
+            const ByteView here = CurrentRomAt(part);
+            const ByteView source =
+                CurrentRomAt(RangeAt(part.begin - over.to.begin + over.from.begin, SizeOf(part)));
+            if (here.empty() || !std::ranges::equal(here, source))
+                return false;
+            compared += here.size();
+            varied |= std::ranges::any_of(here, [&](uint8_t b) { return b != here.front(); });
+        }
+    }
+    return compared >= kFewestBytesToTellSpoilt && varied;
+}
+
+// The last write of a block frees the old places in it and puts the copy where the new place lies
+// on bytes that a held write keeps. Where, over enough bytes that are not all alike, those hold
+// the copy, that write went out.
+bool LastWriteShown(FlashRange block, const CarriedData& move, const Layout& layout)
+{
+    if (OldPlacesShowImage(block, layout))
+        return true;
+    const CarryOver& places = move.places;
+    const RangeSet onHeld =
+        Common(Common(layout.heldBytes, SetOf(block)), SetOf(DataPartOf(places, places.to)));
+    size_t compared = 0;
+    bool varied = false;
+    for (const FlashRange& part : onHeld) {
+        const ByteView here = CurrentRomAt(part);
+        const ByteView source =
+            CurrentRomAt(RangeAt(part.begin - places.to.begin + places.from.begin, SizeOf(part)));
+        if (here.empty() || !std::ranges::equal(here, source))
+            return false;
+        compared += here.size();
+        varied |= std::ranges::any_of(here, [&](uint8_t b) { return b != here.front(); });
+    }
+    return compared >= kFewestBytesToTellSpoilt && varied;
+}
+
+// What a block's bytes outside every place and list tell of its write: a write spoilt for good
+// leaves all but a few of them as the new image has them, and one not yet made leaves more.
+enum class WitnessSays { Nothing, Written, Unwritten };
+
+WitnessSays WitnessOf(FlashRange block, const Layout& layout)
+{
+    Difference witness;
+    for (const FlashRange& part : Without(SetOf(block), layout.silent))
+        witness.Add(CurrentRomAt(part), NewImageAt(part));
+    if (witness.unreadable || witness.compared == 0)
+        return WitnessSays::Nothing;
+    if (witness.differing > kMostSpoiltBytes)
+        return WitnessSays::Unwritten;
+    return witness.differing == 0 || witness.LooksSpoilt() ? WitnessSays::Written
+                                                           : WitnessSays::Nothing;
+}
+
+// How far the earlier run got, in the order of a first run: it stopped at a write that went wrong
+// for good, so every write before it went out and none after. A block that shows another move's
+// copy went out no later than the stop. Of the two blocks that hold the byte, each shows by its
+// own bytes whether it went out, and whether its last write did, which sets the bytes that it
+// frees. Other blocks tell nothing by bytes that look unwritten: the firmware may have skipped
+// them, and the run gone on.
+struct StopBounds {
+    size_t earliest = 0;
+    size_t before = SIZE_MAX;
+
+    bool Allows(size_t stop) const { return earliest <= stop && stop < before; }
+};
+
+StopBounds BoundsOfStop(const CarriedData& move, const std::array<size_t, 2>& holders,
+                        const Layout& layout, const WriteTimes& times)
+{
+    StopBounds bounds;
+    for (size_t n = 0; n < g_FlashBlockTable.size(); ++n) {
+        const std::optional<size_t> first = times.first[n];
+        if (first && OthersCopyShown(RangeOf(g_FlashBlockTable[n]), move, layout))
+            bounds.earliest = std::max(bounds.earliest, *first);
+    }
+    for (const size_t n : holders) {
+        const WitnessSays says = WitnessOf(RangeOf(g_FlashBlockTable[n]), layout);
+        if (says == WitnessSays::Unwritten)
+            bounds.before = std::min(bounds.before, *times.first[n]);
+        if (says == WitnessSays::Written)
+            bounds.earliest = std::max(bounds.earliest, *times.first[n]);
+    }
+    // A write that frees bytes leaves them as the new image has them, but for a few if spoilt.
+    for (size_t at = 0; at < times.writes.size(); ++at) {
+        const FirstRunWrite& write = times.writes[at];
+        if (std::ranges::find(holders, write.block) == holders.end())
+            continue;
+        Difference freed;
+        for (const FlashRange& part : Without(write.freed, layout.newPlaces))
+            freed.Add(CurrentRomAt(part), NewImageAt(part));
+        if (!freed.unreadable && freed.differing > kMostSpoiltBytes)
+            bounds.before = std::min(bounds.before, at);
+    }
+    return bounds;
+}
+
+// Where the old place and the copy differ at a byte, the write that went wrong for good and
+// stopped the run left it. At the copy's block that is a write that puts the copy's byte there:
+// each of its writes does, but a held one where that byte lies on bytes which such a write keeps.
+// At the old place's block it is its first write, which keeps the old byte, and only once the
+// copy's byte was there. Where the writes that fit what the flash shows are all of one block,
+// that block holds the spoilt byte.
+std::optional<CarrySource> SpoiltAt(uint64_t oldByte, uint64_t newByte, const CarriedData& move,
+                                    const Layout& layout, const WriteTimes& times)
+{
+    const std::optional<size_t> oldBlock = BlockIndexAt(oldByte);
+    const std::optional<size_t> newBlock = BlockIndexAt(newByte);
+    if (!oldBlock || !newBlock || *oldBlock == *newBlock)
+        return std::nullopt;
+    // A power loss leaves its block erased rather than spoilt: the other rules judge that.
+    const FlashRange oldRange = RangeOf(g_FlashBlockTable[*oldBlock]);
+    const FlashRange newRange = RangeOf(g_FlashBlockTable[*newBlock]);
+    if (IsErased(oldRange) || IsErased(newRange))
+        return std::nullopt;
+    // An old byte that holds the new image's may have been freed rather than spoilt.
+    if (std::ranges::equal(CurrentRomAt(RangeAt(oldByte, 1)), NewImageAt(RangeAt(oldByte, 1))))
+        return std::nullopt;
+    const bool waits = Touches(layout.heldBytes, RangeAt(newByte, 1));
+    const std::optional<size_t> copied = waits ? times.last[*newBlock] : times.first[*newBlock];
+    const std::optional<size_t> copiedLast = times.last[*newBlock];
+    const std::optional<size_t> oldWritten = times.first[*oldBlock];
+    if (!copied || !copiedLast || !oldWritten)
+        return std::nullopt;
+    StopBounds bounds = BoundsOfStop(move, {*oldBlock, *newBlock}, layout, times);
+    if (LastWriteShown(newRange, move, layout))
+        bounds.earliest = std::max(bounds.earliest, *copiedLast);
+    const bool copySpoilt = bounds.Allows(*copied) || bounds.Allows(*copiedLast);
+    const bool oldSpoilt = *copied < *oldWritten && bounds.Allows(*oldWritten);
+    if (copySpoilt == oldSpoilt)
+        return std::nullopt;
+    return copySpoilt ? CarrySource::OldPlace : CarrySource::NewPlace;
+}
+
+// The new place holds the old place's data but for a few bytes: a write spoilt one of the two.
+// Nothing where the places meet, or where the bytes do not agree on which.
+std::optional<CarrySource> SpoiltSide(const CarriedData& move, const Layout& layout,
+                                      const WriteTimes& times)
+{
+    const CarryOver& places = move.places;
+    if (Touches(SetOf(places.from), places.to) || !SpoiltCopy(places))
+        return std::nullopt;
+    const FlashRange data = DataPartOf(places, places.from);
+    const ByteView old = CurrentRomAt(data);
+    const ByteView copy = CurrentRomAt(DataPartOf(places, places.to));
+    std::optional<CarrySource> source;
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (old[i] == copy[i])
+            continue;
+        const std::optional<CarrySource> here =
+            SpoiltAt(data.begin + i, places.to.begin + i, move, layout, times);
+        if (!here || (source && *source != *here))
+            return std::nullopt;
+        source = here;
+    }
+    return source;
+}
+
+CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress& progress,
+                  const WriteTimes& times)
 {
     const FlashRange from = move.places.from;
     const FlashRange to = move.places.to;
@@ -343,6 +550,10 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
         return CarrySource::OldPlace;
     const OldPlaceState old = StateOf(from, layout, move.tagged || g_bListsWritten);
     const bool newWritten = NewPlaceWritten(move, layout, progress);
+    if (newWritten) {
+        if (const std::optional<CarrySource> source = SpoiltSide(move, layout, times))
+            return *source;
+    }
     // A held write keeps the bytes that such a new place lies on, so it is whole only after its
     // block's final write, which nothing in the block need show.
     const bool waits = Touches(layout.heldBytes, to);
@@ -411,24 +622,29 @@ Layout LayoutOf(const RangeSet& kept)
 
 } // namespace
 
-void JudgeCarriedData(const std::vector<CarryOver>& privateMoves,
-                      const std::vector<CarryOver>& taggedMoves, const RangeSet& kept)
+RangeSet ListCarriedData(const std::vector<CarryOver>& privateMoves,
+                         const std::vector<CarryOver>& taggedMoves)
 {
     g_CarriedData.clear();
-    // A place that stays holds the flash's own bytes whether or not its block was written.
-    RangeSet silent = kept;
+    RangeSet stay;
     for (const auto& [moves, tagged] : {std::pair{&privateMoves, false}, {&taggedMoves, true}}) {
         for (const CarryOver& move : *moves) {
             if (move.from != move.to)
                 g_CarriedData.push_back({move, tagged});
             else
-                AddRange(silent, move.from);
+                AddRange(stay, move.from);
         }
     }
-    const Layout layout = LayoutOf(silent);
+    return stay;
+}
+
+void JudgeCarriedData(const RangeSet& kept, const std::vector<FirstRunWrite>& firstRun)
+{
+    const Layout layout = LayoutOf(kept);
     const Progress progress = ProgressOf(layout);
+    const WriteTimes times = TimesOf(firstRun);
     for (CarriedData& move : g_CarriedData) {
-        move.source = Judge(move, layout, progress);
+        move.source = Judge(move, layout, progress, times);
         LogToFile("Carried data at %08X, size %X, for %08X: from the %s\n",
                   static_cast<uint32_t>(move.places.from.begin), SizeOf(move.places.from),
                   static_cast<uint32_t>(move.places.to.begin),

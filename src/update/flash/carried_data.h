@@ -29,12 +29,26 @@ extern bool g_bListsWritten;
 // list is not written or the flash's would still be found first. The old places are then kept.
 extern bool g_bKeepOldPlaces;
 
-// Judges every move from what the flash holds, what the new image holds and the ranges that
-// the firmware keeps. A place is judged block by block: an old place whose blocks an earlier run
-// has not freed is the source; one that it has freed leaves the data at the new place, if that
-// place's blocks were written.
-void JudgeCarriedData(const std::vector<CarryOver>& privateMoves,
-                      const std::vector<CarryOver>& taggedMoves, const RangeSet& kept);
+// A write that a first run of this update makes: the block, by its index in g_FlashBlockTable,
+// and the bytes that the write sets to the new image's where the flash had its own until then.
+// The last write of a block sets the old places that it frees, and what an earlier held write of
+// the block kept.
+struct FirstRunWrite {
+    size_t block;
+    RangeSet freed;
+};
+
+// Fills g_CarriedData with the moves of this update, each with its data at the old place, as a
+// first run finds it. Returns the places that stay, which hold the flash's own bytes whether or
+// not their block was written.
+RangeSet ListCarriedData(const std::vector<CarryOver>& privateMoves,
+                         const std::vector<CarryOver>& taggedMoves);
+// Judges every move of g_CarriedData from what the flash holds, what the new image holds and the
+// ranges that the firmware keeps. A place is judged block by block: an old place whose blocks an
+// earlier run has not freed is the source; one that it has freed leaves the data at the new
+// place, if that place's blocks were written. `firstRun` holds the writes of a first run of this
+// update, in its order.
+void JudgeCarriedData(const RangeSet& kept, const std::vector<FirstRunWrite>& firstRun);
 
 // Puts the flash's own bytes into the new image at every place of private regions, or of tagged
 // areas, that carried data leaves as it is: so they stay whatever rule decides which blocks are

@@ -459,19 +459,28 @@ bool HoldsCarriedPlace(FlashRange block)
     return Touches(places.news, block) || ListBlockCarries(RolesOf(block, places));
 }
 
-ByteVector HeldBytesOf(const PlannedWrite& write)
+RangeSet HeldKeeps(const PlannedWrite& write)
 {
-    const FlashBlockEntry& block = g_FlashBlockTable[write.block];
-    const FlashRange range = RangeOf(block);
-    const ByteView image = NewImageAt(range);
-    ByteVector bytes(image.begin(), image.end());
     const Places places = PlacesToOrder();
     RangeSet kept = places.freedOlds;
     if (write.keepsFlashList || write.keepsLists)
         AddRange(kept, places.flashList);
     if (write.keepsLists)
         AddRange(kept, places.imageList);
-    for (const FlashRange& old : Common(kept, SetOf(range)))
+    return Common(kept, SetOf(BlockOf(write)));
+}
+
+ByteVector HeldBytesOf(const PlannedWrite& write)
+{
+    const FlashRange range = BlockOf(write);
+    const ByteView image = NewImageAt(range);
+    ByteVector bytes(image.begin(), image.end());
+    for (const FlashRange& old : HeldKeeps(write))
         WriteBytes(bytes, old.begin - range.begin, CurrentRomAt(old));
     return bytes;
+}
+
+RangeSet FreedOldPlaces()
+{
+    return PlacesToOrder().freedOlds;
 }

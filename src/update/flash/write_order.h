@@ -44,6 +44,11 @@ struct WriteOrder {
 WriteOrder OrderBlockWrites();
 // Whether the block holds a new place of data that this update copies, or a list that names it.
 bool HoldsCarriedPlace(FlashRange block);
-// A block's bytes in the held form: those of the new image, with the old places that the update
-// frees, and the flash's list where the write keeps it, taken from the flash as it was.
+// The bytes of the block that its held form takes from the flash: the old places that the update
+// frees, and the flash's list where the write keeps it. Its final write sets them.
+RangeSet HeldKeeps(const PlannedWrite& write);
+// A block's bytes in the held form: those of the new image, with those that it keeps taken from
+// the flash as it was.
 ByteVector HeldBytesOf(const PlannedWrite& write);
+// The old places that the update writes over.
+RangeSet FreedOldPlaces();
