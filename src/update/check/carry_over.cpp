@@ -238,14 +238,29 @@ bool RefuseSmbios(MessageId message)
     return false;
 }
 
-// The writes in the order in which a first run of this update makes them, with every move's data
-// still at its old place. A run that a write spoilt for good stopped at that write, so the order
-// tells a later run which of two blocks went out last.
-std::vector<FirstRunWrite> FirstRunWrites()
+// Whether the flash will go on naming the old places depends on what the plan writes, so the plan
+// that decides it keeps none of them.
+void SettleOldPlacesKept()
 {
     g_bKeepOldPlaces = false;
     PlanBlockWrites();
     g_bKeepOldPlaces = FlashStillNamesOldPlaces();
+}
+
+// The writes that a first run of this update makes, in its order, rebuilt with every move's data
+// at its old place: a run that a write spoilt for good stopped at that write, so the order tells
+// a later run which of two blocks went out last. It leaves the plan of such a run behind. Once
+// the image's list stands on the flash, the flash no longer shows the lists that the first run
+// ordered by, nor, where the firmware names no regions, which regions moved: there is no order.
+std::vector<FirstRunWrite> PlanFirstRunWrites()
+{
+    const ByteView image = NewImageAt(WholePart());
+    if (const auto table = FindPrivateRegionTable(image)) {
+        const FlashRange list = RangeAt(g_dwRomBase + table->begin, SizeOf(*table));
+        if (g_bListsWritten || std::ranges::equal(CurrentRomAt(list), NewImageAt(list)))
+            return {};
+    }
+    SettleOldPlacesKept();
     PlanBlockWrites();
     const RangeSet freedOlds = FreedOldPlaces();
     std::vector<FirstRunWrite> writes;
@@ -257,9 +272,14 @@ std::vector<FirstRunWrite> FirstRunWrites()
             writes.push_back({write.block, {}});
             continue;
         }
-        RangeSet freed = Common(freedOlds, SetOf(block));
-        for (const FlashRange& range : heldKept[write.block])
-            AddRange(freed, range);
+        // The write that switches the lists is written back in its held form where it fails, and
+        // so may leave those bytes as they were although it went out.
+        RangeSet freed;
+        if (!write.switchesLists) {
+            freed = Common(freedOlds, SetOf(block));
+            for (const FlashRange& range : heldKept[write.block])
+                AddRange(freed, range);
+        }
         writes.push_back({write.block, freed});
     }
     g_bKeepOldPlaces = false;
@@ -341,15 +361,13 @@ bool SettleCarriedData()
     }
     for (const FlashRange& place : ListCarriedData(PrivateRegionMoves(), g_LoadedImage.regionMoves))
         AddRange(kept, place);
-    JudgeCarriedData(kept, FirstRunWrites());
+    JudgeCarriedData(kept, PlanFirstRunWrites());
     for (const CarriedData& move : g_CarriedData) {
         if (move.source == CarrySource::Neither)
             return RefuseCarry(move.places.from, "an earlier run left the data at neither place");
     }
     CopyTaggedAreas();
-    g_bKeepOldPlaces = false;
-    PlanBlockWrites();
-    g_bKeepOldPlaces = FlashStillNamesOldPlaces();
+    SettleOldPlacesKept();
     return true;
 }
 

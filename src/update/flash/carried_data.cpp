@@ -350,8 +350,6 @@ WriteTimes TimesOf(const std::vector<FirstRunWrite>& firstRun)
                      std::vector<std::optional<size_t>>(g_FlashBlockTable.size()), firstRun};
     for (size_t at = 0; at < firstRun.size(); ++at) {
         const size_t block = firstRun[at].block;
-        if (block >= g_FlashBlockTable.size())
-            continue;
         if (!times.first[block])
             times.first[block] = at;
         times.last[block] = at;
@@ -368,79 +366,83 @@ std::optional<size_t> BlockIndexAt(uint64_t address)
     return std::nullopt;
 }
 
-// A block without bytes of its own to show it written may show a held write by the data that it
-// puts at another move's new place, outside the bytes that such a write keeps. A few bytes, or
-// bytes of one value, prove nothing.
-bool OthersCopyShown(FlashRange block, const CarriedData& move, const Layout& layout)
-{
+// Bytes that a write puts at a new place, compared with the data at the old place. A few bytes,
+// or bytes of one value, prove nothing: an empty store agrees with another, and with erased flash.
+struct CopyEvidence {
     size_t compared = 0;
     bool varied = false;
-    for (const CarriedData& other : g_CarriedData) {
-        if (&other == &move)
-            continue;
-        const CarryOver& over = other.places;
-        const RangeSet parts =
-            Without(Common(SetOf(DataPartOf(over, over.to)), SetOf(block)), layout.heldBytes);
+    bool contradicted = false;
+
+    void Add(const RangeSet& parts, const CarryOver& places)
+    {
         for (const FlashRange& part : parts) {
             const ByteView here = CurrentRomAt(part);
-            const ByteView source =
-                CurrentRomAt(RangeAt(part.begin - over.to.begin + over.from.begin, SizeOf(part)));
-            if (here.empty() || !std::ranges::equal(here, source))
-                return false;
+            const ByteView source = CurrentRomAt(
+                RangeAt(part.begin - places.to.begin + places.from.begin, SizeOf(part)));
+            if (here.empty() || !std::ranges::equal(here, source)) {
+                contradicted = true;
+                return;
+            }
             compared += here.size();
             varied |= std::ranges::any_of(here, [&](uint8_t b) { return b != here.front(); });
         }
     }
-    return compared >= kFewestBytesToTellSpoilt && varied;
+    bool Shown() const { return !contradicted && compared >= kFewestBytesToTellSpoilt && varied; }
+};
+
+// A block may show a write by the data that it puts at other moves' new places, outside the bytes
+// that a held write keeps. The old build does not hold another move's data there.
+bool OthersCopyShown(FlashRange block, const CarriedData& move, const Layout& layout)
+{
+    CopyEvidence evidence;
+    for (const CarriedData& other : g_CarriedData) {
+        if (&other == &move)
+            continue;
+        const CarryOver& over = other.places;
+        evidence.Add(
+            Without(Common(SetOf(DataPartOf(over, over.to)), SetOf(block)), layout.heldBytes),
+            over);
+    }
+    return evidence.Shown();
 }
 
-// The last write of a block frees the old places in it and puts the copy where the new place lies
-// on bytes that a held write keeps. Where, over enough bytes that are not all alike, those hold
-// the copy, that write went out.
+// The last write of a block puts the copy where the new place lies on bytes that a held write
+// keeps. Where those hold the copy, that write went out. Old places that equal the new image tell
+// nothing: the block may be the same in both builds there.
 bool LastWriteShown(FlashRange block, const CarriedData& move, const Layout& layout)
 {
-    if (OldPlacesShowImage(block, layout))
-        return true;
     const CarryOver& places = move.places;
-    const RangeSet onHeld =
-        Common(Common(layout.heldBytes, SetOf(block)), SetOf(DataPartOf(places, places.to)));
-    size_t compared = 0;
-    bool varied = false;
-    for (const FlashRange& part : onHeld) {
-        const ByteView here = CurrentRomAt(part);
-        const ByteView source =
-            CurrentRomAt(RangeAt(part.begin - places.to.begin + places.from.begin, SizeOf(part)));
-        if (here.empty() || !std::ranges::equal(here, source))
-            return false;
-        compared += here.size();
-        varied |= std::ranges::any_of(here, [&](uint8_t b) { return b != here.front(); });
-    }
-    return compared >= kFewestBytesToTellSpoilt && varied;
+    CopyEvidence evidence;
+    evidence.Add(
+        Common(Common(layout.heldBytes, SetOf(block)), SetOf(DataPartOf(places, places.to))),
+        places);
+    return evidence.Shown();
 }
 
-// What a block's bytes outside every place and list tell of its write: a write spoilt for good
-// leaves all but a few of them as the new image has them, and one not yet made leaves more.
-enum class WitnessSays { Nothing, Written, Unwritten };
+// What a block's bytes outside every place and list tell of its write: a write, even one spoilt
+// for good, leaves all but a few of them as the new image has them, and one spoilt leaves a few
+// others. That they all equal the new image tells nothing: the block may be the same in both
+// builds there.
+enum class WitnessSays { Nothing, Spoilt, Unwritten };
 
 WitnessSays WitnessOf(FlashRange block, const Layout& layout)
 {
     Difference witness;
     for (const FlashRange& part : Without(SetOf(block), layout.silent))
         witness.Add(CurrentRomAt(part), NewImageAt(part));
-    if (witness.unreadable || witness.compared == 0)
+    if (witness.unreadable)
         return WitnessSays::Nothing;
     if (witness.differing > kMostSpoiltBytes)
         return WitnessSays::Unwritten;
-    return witness.differing == 0 || witness.LooksSpoilt() ? WitnessSays::Written
-                                                           : WitnessSays::Nothing;
+    return witness.LooksSpoilt() ? WitnessSays::Spoilt : WitnessSays::Nothing;
 }
 
 // How far the earlier run got, in the order of a first run: it stopped at a write that went wrong
 // for good, so every write before it went out and none after. A block that shows another move's
 // copy went out no later than the stop. Of the two blocks that hold the byte, each shows by its
-// own bytes whether it went out, and whether its last write did, which sets the bytes that it
-// frees. Other blocks tell nothing by bytes that look unwritten: the firmware may have skipped
-// them, and the run gone on.
+// own bytes where it has not gone out, or went out spoilt, and where its last write has not, which
+// sets the bytes that it frees. Other blocks tell nothing by bytes that look unwritten: the
+// firmware may have skipped them, and the run gone on.
 struct StopBounds {
     size_t earliest = 0;
     size_t before = SIZE_MAX;
@@ -458,19 +460,21 @@ StopBounds BoundsOfStop(const CarriedData& move, const std::array<size_t, 2>& ho
             bounds.earliest = std::max(bounds.earliest, *first);
     }
     for (const size_t n : holders) {
+        const std::optional<size_t> first = times.first[n];
         const WitnessSays says = WitnessOf(RangeOf(g_FlashBlockTable[n]), layout);
-        if (says == WitnessSays::Unwritten)
-            bounds.before = std::min(bounds.before, *times.first[n]);
-        if (says == WitnessSays::Written)
-            bounds.earliest = std::max(bounds.earliest, *times.first[n]);
+        if (first && says == WitnessSays::Unwritten)
+            bounds.before = std::min(bounds.before, *first);
+        if (first && says == WitnessSays::Spoilt)
+            bounds.earliest = std::max(bounds.earliest, *first);
     }
     // A write that frees bytes leaves them as the new image has them, but for a few if spoilt.
+    // Bytes that a keep rule holds stay as the flash had them.
     for (size_t at = 0; at < times.writes.size(); ++at) {
         const FirstRunWrite& write = times.writes[at];
         if (std::ranges::find(holders, write.block) == holders.end())
             continue;
         Difference freed;
-        for (const FlashRange& part : Without(write.freed, layout.newPlaces))
+        for (const FlashRange& part : Without(Without(write.freed, layout.newPlaces), layout.kept))
             freed.Add(CurrentRomAt(part), NewImageAt(part));
         if (!freed.unreadable && freed.differing > kMostSpoiltBytes)
             bounds.before = std::min(bounds.before, at);
@@ -539,6 +543,36 @@ std::optional<CarrySource> SpoiltSide(const CarriedData& move, const Layout& lay
     return source;
 }
 
+// The last write of a block puts another move's data where its new place lies on this old place,
+// and the new image's bytes on the rest of the old place there. Where both stand there, over 64
+// or more bytes of the rest but for a few that a spoilt write leaves, that write went out, and so
+// did every write before it in the order of a first run. Where those include every write that puts
+// this move's data at its new place, the data is there.
+bool FreedAfterCopy(const CarriedData& move, const Layout& layout, const WriteTimes& times)
+{
+    const CarryOver& places = move.places;
+    size_t copied = 0;
+    for (const FlashRange& block : BlocksHolding(places.to)) {
+        const std::optional<size_t> n = BlockIndexAt(block.begin);
+        if (!n || !times.first[*n])
+            return false;
+        const bool waits =
+            !Common(Common(SetOf(places.to), SetOf(block)), layout.heldBytes).empty();
+        copied = std::max(copied, *(waits ? times.last[*n] : times.first[*n]));
+    }
+    return std::ranges::any_of(BlocksHolding(places.from), [&](FlashRange block) {
+        const std::optional<size_t> n = BlockIndexAt(block.begin);
+        if (!n || !times.last[*n] || *times.last[*n] <= copied || !OverwrittenInBlock(move, block))
+            return false;
+        Difference rest;
+        for (const FlashRange& part : Without(
+                 Without(Common(SetOf(places.from), SetOf(block)), layout.newPlaces), layout.kept))
+            rest.Add(CurrentRomAt(part), NewImageAt(part));
+        return !rest.unreadable && rest.compared >= kFewestBytesToTellSpoilt &&
+               rest.differing <= kMostSpoiltBytes;
+    });
+}
+
 CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress& progress,
                   const WriteTimes& times)
 {
@@ -554,6 +588,8 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
         if (const std::optional<CarrySource> source = SpoiltSide(move, layout, times))
             return *source;
     }
+    if (!Touches(SetOf(from), to) && FreedAfterCopy(move, layout, times))
+        return CarrySource::NewPlace;
     // A held write keeps the bytes that such a new place lies on, so it is whole only after its
     // block's final write, which nothing in the block need show.
     const bool waits = Touches(layout.heldBytes, to);
