@@ -2396,27 +2396,6 @@ const Found kFound[] = {
      FaultKind::CorruptForGood,
      0x33000,
      1},
-    {"the held write of the old place's block spoils it after the copy went out; nothing in that "
-     "block shows its write, but a block that goes out before it, after the copy, does",
-     {.runs = {{0x2000, 7},
-               {0x10000, 2},
-               {0x10000, 1},
-               {0x1000, 9},
-               {0x1000, 8},
-               {0x1000, 1},
-               {0x10000, 2},
-               {0x10000, 1}},
-      .regions = {{{0x4E001, 0x901}, {0x44FFF, 0x901}}, {{0x428A1, 0x275E}, {0x5FFF, 0x275E}}},
-      .flashList = 0x64EE1,
-      .imageList = 0x64EE1,
-      .named = true,
-      .unchanged = {0x0, 0x2000, 0xA000, 0xC000, 0xE000, 0x2E000, 0x3E000, 0x3F000, 0x40000,
-                    0x41000, 0x46000, 0x47000, 0x49000, 0x4A000, 0x4C000, 0x4D000, 0x4F000, 0x50000,
-                    0x70000}},
-     372,
-     FaultKind::CorruptForGood,
-     0x44000,
-     1},
     // Guards for readings of that order which lost data: a freeing write spoilt elsewhere in its
     // block, which leaves the old place's bytes as the image has them, and a copy spoilt by the
     // last write of its block, which came after that of the old place's block.
@@ -2502,11 +2481,12 @@ const Found kFound[] = {
 // new place lies on its old place; and a new place on the flash's list, which the image's list in
 // front of it takes over, so that a second run no longer sees the old list held in that block;
 // and an old place spoilt by a held write after its copy went out, where the copy's block is the
-// one that switches the lists: a failed switch, written back in its held form, would leave the
-// same bytes with the copy spoilt instead; and the part by which a region grows, in a block that
-// holds an old place, which keeps the old build's bytes until that block goes out after the lists:
-// a held write before them would put that old place at stake for bytes that are no data. Run by
-// hand with
+// one that switches the lists, as a failed switch written back in its held form would leave the
+// same bytes with the copy spoilt instead, or where only a later block shows, by bytes that an old
+// build may hold too, that the run went past the copy; and the part by which a region grows, in a
+// block that holds an old place, which keeps the old build's bytes until that block goes out after
+// the lists: a held write before them would put that old place at stake for bytes that are no data.
+// Run by hand with
 // --gtest_also_run_disabled_tests.
 const Found kStillBroken[] = {
     {"a region grows into a block that holds another's old place, on a firmware that names none; "
@@ -2585,6 +2565,27 @@ const Found kStillBroken[] = {
      1856,
      FaultKind::CorruptForGood,
      0x2000,
+     1},
+    {"the held write of the old place's block spoils it after the copy went out; nothing in that "
+     "block shows its write, but a block that goes out before it, after the copy, does",
+     {.runs = {{0x2000, 7},
+               {0x10000, 2},
+               {0x10000, 1},
+               {0x1000, 9},
+               {0x1000, 8},
+               {0x1000, 1},
+               {0x10000, 2},
+               {0x10000, 1}},
+      .regions = {{{0x4E001, 0x901}, {0x44FFF, 0x901}}, {{0x428A1, 0x275E}, {0x5FFF, 0x275E}}},
+      .flashList = 0x64EE1,
+      .imageList = 0x64EE1,
+      .named = true,
+      .unchanged = {0x0, 0x2000, 0xA000, 0xC000, 0xE000, 0x2E000, 0x3E000, 0x3F000, 0x40000,
+                    0x41000, 0x46000, 0x47000, 0x49000, 0x4A000, 0x4C000, 0x4D000, 0x4F000, 0x50000,
+                    0x70000}},
+     372,
+     FaultKind::CorruptForGood,
+     0x44000,
      1},
 };
 
@@ -2732,6 +2733,95 @@ TEST(CarryPromise, HoldsWhereABlockIsAlikeInBothBuilds)
                             .unchanged = {0x20000}};
         Sweep(MakeCase(layout, 1), 1, named ? "a spoilt old place, named" : "a spoilt old place")
             .RunWith(FaultKind::CorruptForGood, 0x9000, 1);
+    }
+}
+
+// An old build may hold what a write leaves: a block that the new build changes only in a stamp
+// of a few bytes looks spoilt, two stores of one format agree, and a spare copy of a region may
+// stand at its new place already. None of these may count as a write.
+TEST(CarryPromise, HoldsWhereAnOldBuildLooksWritten)
+{
+    // A first run: an empty store, a header and then FFh, moves to a place that the old build
+    // leaves erased, and the new build leaves the old place erased and changes a stamp of one
+    // byte in the old place's block.
+    for (const bool listsInOldBlock : {false, true}) {
+        for (const bool named : {false, true}) {
+            Layout layout{.runs = {k64Of4KB},
+                          .regions = {{{0x9000, 0x100}, {0x20000, 0x100}}},
+                          .flashList = listsInOldBlock ? 0x9800U : 0x100U,
+                          .imageList = listsInOldBlock ? 0x9800U : 0x100U,
+                          .named = named,
+                          .unchanged = {0x9000, 0x20000}};
+            if (!listsInOldBlock)
+                layout.regions.push_back({{0x30000, 0x100}, {0x9800, 0x100}});
+            Case c = MakeCase(layout, 1);
+            Patch(c.flash, 0x9000, Bytes(4, 0x5A));
+            Patch(c.flash, 0x9004, Bytes(0xFC, 0xFF));
+            Patch(c.flash, 0x20000, Bytes(0x100, 0xFF));
+            Patch(c.image, 0x9000, Bytes(0x100, 0xFF));
+            c.image[0x9F00] ^= 0x01;
+            Sweep(c, 1,
+                  std::string("an empty store, a stamp in its block") +
+                      (listsInOldBlock ? ", the lists there" : "") + (named ? ", named" : ""))
+                .RunClean();
+        }
+    }
+    // The copy's write is spoilt for good; the old place's block, which goes out held after it,
+    // differs from the new build at a few bytes outside every place.
+    for (const int stamp : {1, 4, 5}) {
+        const Layout layout{
+            .runs = {k64Of4KB},
+            .regions = {{{0x9000, 0x100}, {0x20780, 0x100}}, {{0x30000, 0x100}, {0x9C00, 0x100}}},
+            .flashList = 0x100,
+            .imageList = 0x100,
+            .unchanged = {0x9000}};
+        Case c = WithOldPlaceChanged(layout);
+        for (int k = 0; k < stamp; ++k)
+            c.image[0x9F00 + k] ^= 0x01;
+        Sweep(c, 1, "a spoilt copy, a stamp of " + std::to_string(stamp) + " in the old block")
+            .RunWith(FaultKind::CorruptForGood, 0x20000, 1);
+    }
+    // A first run: two stores of one format; the new build puts the smaller where the larger was
+    // and leaves the rest of that place erased, or nearly.
+    for (const bool named : {false, true}) {
+        for (const int rest : {0, 1, 5}) {
+            const Layout layout{.runs = {k64Of4KB},
+                                .regions = {{{0x9000, 0x200}, {0x20000, 0x200}},
+                                            {{0x30000, 0x100}, {0x9000, 0x100}}},
+                                .flashList = 0x100,
+                                .imageList = 0x100,
+                                .named = named};
+            Case c = MakeCase(layout, 1);
+            for (const uint32_t store : {0x9000U, 0x30000U}) {
+                Patch(c.flash, store, Bytes(4, 0x5A));
+                Patch(c.flash, store + 4, Bytes(0xFC, 0xFF));
+            }
+            Patch(c.flash, 0x9100, Bytes(0x100, 0xFF));
+            Patch(c.image, 0x9100, Bytes(0x100, 0xFF));
+            for (int k = 0; k < rest; ++k)
+                c.image[0x9180 + k] = 0x00;
+            Sweep(c, 1,
+                  std::string("two empty stores") + (named ? ", named" : "") + ", the rest " +
+                      std::to_string(rest) + " off")
+                .RunClean();
+        }
+    }
+    // The copy's write is spoilt for good; the old place's block holds the lists and is alike in
+    // both builds outside the places; the old build holds another region's data at that region's
+    // new place already, in a block that a first run writes after the copy's.
+    for (const bool spare : {false, true}) {
+        const Layout layout{
+            .runs = {k64Of4KB},
+            .regions = {{{0x9000, 0x100}, {0x20780, 0x100}}, {{0x31000, 0x100}, {0x22000, 0x100}}},
+            .flashList = 0x9800,
+            .imageList = 0x9800,
+            .unchanged = {0x9000}};
+        Case c = WithOldPlaceChanged(layout);
+        if (spare)
+            Patch(c.flash, 0x22000, Cut(c.flash, 0x31000, 0x100));
+        Sweep(c, 1,
+              std::string("a spoilt copy") + (spare ? ", a spare copy of another region" : ""))
+            .RunWith(FaultKind::CorruptForGood, 0x20000, 1);
     }
 }
 

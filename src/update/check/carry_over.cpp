@@ -254,10 +254,11 @@ void SettleOldPlacesKept()
 // ordered by, nor, where the firmware names no regions, which regions moved: there is no order.
 std::vector<FirstRunWrite> PlanFirstRunWrites()
 {
-    const ByteView image = NewImageAt(WholePart());
-    if (const auto table = FindPrivateRegionTable(image)) {
+    if (g_bListsWritten)
+        return {};
+    if (const auto table = FindPrivateRegionTable(NewImageAt(WholePart()))) {
         const FlashRange list = RangeAt(g_dwRomBase + table->begin, SizeOf(*table));
-        if (g_bListsWritten || std::ranges::equal(CurrentRomAt(list), NewImageAt(list)))
+        if (std::ranges::equal(CurrentRomAt(list), NewImageAt(list)))
             return {};
     }
     SettleOldPlacesKept();
@@ -266,7 +267,6 @@ std::vector<FirstRunWrite> PlanFirstRunWrites()
     std::vector<FirstRunWrite> writes;
     std::vector<RangeSet> heldKept(g_FlashBlockTable.size());
     for (const PlannedWrite& write : OrderBlockWrites().writes) {
-        const FlashRange block = RangeOf(g_FlashBlockTable[write.block]);
         if (write.form == WriteForm::Held) {
             heldKept[write.block] = HeldKeeps(write);
             writes.push_back({write.block, {}});
@@ -276,7 +276,7 @@ std::vector<FirstRunWrite> PlanFirstRunWrites()
         // so may leave those bytes as they were although it went out.
         RangeSet freed;
         if (!write.switchesLists) {
-            freed = Common(freedOlds, SetOf(block));
+            freed = Common(freedOlds, SetOf(RangeOf(g_FlashBlockTable[write.block])));
             for (const FlashRange& range : heldKept[write.block])
                 AddRange(freed, range);
         }
@@ -361,7 +361,9 @@ bool SettleCarriedData()
     }
     for (const FlashRange& place : ListCarriedData(PrivateRegionMoves(), g_LoadedImage.regionMoves))
         AddRange(kept, place);
-    JudgeCarriedData(kept, PlanFirstRunWrites());
+    // The first run's plan goes before the judgement, which it needs; the plan of this run follows.
+    const std::vector<FirstRunWrite> firstRun = PlanFirstRunWrites();
+    JudgeCarriedData(kept, firstRun);
     for (const CarriedData& move : g_CarriedData) {
         if (move.source == CarrySource::Neither)
             return RefuseCarry(move.places.from, "an earlier run left the data at neither place");

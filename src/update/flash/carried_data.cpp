@@ -366,188 +366,83 @@ std::optional<size_t> BlockIndexAt(uint64_t address)
     return std::nullopt;
 }
 
-// Bytes that a write puts at a new place, compared with the data at the old place. A few bytes,
-// or bytes of one value, prove nothing: an empty store agrees with another, and with erased flash.
-struct CopyEvidence {
-    size_t compared = 0;
-    bool varied = false;
-    bool contradicted = false;
-
-    void Add(const RangeSet& parts, const CarryOver& places)
-    {
-        for (const FlashRange& part : parts) {
-            const ByteView here = CurrentRomAt(part);
-            const ByteView source = CurrentRomAt(
-                RangeAt(part.begin - places.to.begin + places.from.begin, SizeOf(part)));
-            if (here.empty() || !std::ranges::equal(here, source)) {
-                contradicted = true;
-                return;
-            }
-            compared += here.size();
-            varied |= std::ranges::any_of(here, [&](uint8_t b) { return b != here.front(); });
-        }
-    }
-    bool Shown() const { return !contradicted && compared >= kFewestBytesToTellSpoilt && varied; }
-};
-
-// A block may show a write by the data that it puts at other moves' new places, outside the bytes
-// that a held write keeps. The old build does not hold another move's data there.
-bool OthersCopyShown(FlashRange block, const CarriedData& move, const Layout& layout)
-{
-    CopyEvidence evidence;
-    for (const CarriedData& other : g_CarriedData) {
-        if (&other == &move)
-            continue;
-        const CarryOver& over = other.places;
-        evidence.Add(
-            Without(Common(SetOf(DataPartOf(over, over.to)), SetOf(block)), layout.heldBytes),
-            over);
-    }
-    return evidence.Shown();
-}
-
-// The last write of a block puts the copy where the new place lies on bytes that a held write
-// keeps. Where those hold the copy, that write went out. Old places that equal the new image tell
-// nothing: the block may be the same in both builds there.
-bool LastWriteShown(FlashRange block, const CarriedData& move, const Layout& layout)
-{
-    const CarryOver& places = move.places;
-    CopyEvidence evidence;
-    evidence.Add(
-        Common(Common(layout.heldBytes, SetOf(block)), SetOf(DataPartOf(places, places.to))),
-        places);
-    return evidence.Shown();
-}
-
-// What a block's bytes outside every place and list tell of its write: a write, even one spoilt
-// for good, leaves all but a few of them as the new image has them, and one spoilt leaves a few
-// others. That they all equal the new image tells nothing: the block may be the same in both
-// builds there.
-enum class WitnessSays { Nothing, Spoilt, Unwritten };
-
-WitnessSays WitnessOf(FlashRange block, const Layout& layout)
+// Whether a block's bytes outside every place and list show that it has not gone out: a write,
+// even one spoilt for good, leaves all but a few of them as the new image has them. That they do
+// equal the new image tells nothing: the block may be the same in both builds there, or differ in
+// a stamp of a few bytes.
+bool WitnessShowsUnwritten(FlashRange block, const Layout& layout)
 {
     Difference witness;
     for (const FlashRange& part : Without(SetOf(block), layout.silent))
         witness.Add(CurrentRomAt(part), NewImageAt(part));
-    if (witness.unreadable)
-        return WitnessSays::Nothing;
-    if (witness.differing > kMostSpoiltBytes)
-        return WitnessSays::Unwritten;
-    return witness.LooksSpoilt() ? WitnessSays::Spoilt : WitnessSays::Nothing;
+    return !witness.unreadable && witness.differing > kMostSpoiltBytes;
 }
 
-// How far the earlier run got, in the order of a first run: it stopped at a write that went wrong
-// for good, so every write before it went out and none after. A block that shows another move's
-// copy went out no later than the stop. Of the two blocks that hold the byte, each shows by its
-// own bytes where it has not gone out, or went out spoilt, and where its last write has not, which
-// sets the bytes that it frees. Other blocks tell nothing by bytes that look unwritten: the
-// firmware may have skipped them, and the run gone on.
-struct StopBounds {
-    size_t earliest = 0;
-    size_t before = SIZE_MAX;
-
-    bool Allows(size_t stop) const { return earliest <= stop && stop < before; }
-};
-
-StopBounds BoundsOfStop(const CarriedData& move, const std::array<size_t, 2>& holders,
-                        const Layout& layout, const WriteTimes& times)
+// Whether the bytes that a write frees show that it has not gone out: it leaves them as the new
+// image has them, but for a few if spoilt. Bytes that a keep rule holds stay as the flash had them.
+bool FreedShowUnwritten(const FirstRunWrite& write, const Layout& layout)
 {
-    StopBounds bounds;
-    for (size_t n = 0; n < g_FlashBlockTable.size(); ++n) {
-        const std::optional<size_t> first = times.first[n];
-        if (first && OthersCopyShown(RangeOf(g_FlashBlockTable[n]), move, layout))
-            bounds.earliest = std::max(bounds.earliest, *first);
-    }
-    for (const size_t n : holders) {
-        const std::optional<size_t> first = times.first[n];
-        const WitnessSays says = WitnessOf(RangeOf(g_FlashBlockTable[n]), layout);
-        if (first && says == WitnessSays::Unwritten)
-            bounds.before = std::min(bounds.before, *first);
-        if (first && says == WitnessSays::Spoilt)
-            bounds.earliest = std::max(bounds.earliest, *first);
-    }
-    // A write that frees bytes leaves them as the new image has them, but for a few if spoilt.
-    // Bytes that a keep rule holds stay as the flash had them.
-    for (size_t at = 0; at < times.writes.size(); ++at) {
-        const FirstRunWrite& write = times.writes[at];
-        if (std::ranges::find(holders, write.block) == holders.end())
-            continue;
-        Difference freed;
-        for (const FlashRange& part : Without(Without(write.freed, layout.newPlaces), layout.kept))
-            freed.Add(CurrentRomAt(part), NewImageAt(part));
-        if (!freed.unreadable && freed.differing > kMostSpoiltBytes)
-            bounds.before = std::min(bounds.before, at);
-    }
-    return bounds;
+    Difference freed;
+    for (const FlashRange& part : Without(Without(write.freed, layout.newPlaces), layout.kept))
+        freed.Add(CurrentRomAt(part), NewImageAt(part));
+    return !freed.unreadable && freed.differing > kMostSpoiltBytes;
 }
 
 // Where the old place and the copy differ at a byte, the write that went wrong for good and
-// stopped the run left it. At the copy's block that is a write that puts the copy's byte there:
-// each of its writes does, but a held one where that byte lies on bytes which such a write keeps.
-// At the old place's block it is its first write, which keeps the old byte, and only once the
-// copy's byte was there. Where the writes that fit what the flash shows are all of one block,
-// that block holds the spoilt byte.
-std::optional<CarrySource> SpoiltAt(uint64_t oldByte, uint64_t newByte, const CarriedData& move,
-                                    const Layout& layout, const WriteTimes& times)
+// stopped the run left it: a write of the copy's block, which puts the copy's byte there, or the
+// first write of the old place's block, which keeps the old byte. The old byte is whole where that
+// first write cannot have been the last of the run: where it comes before the write that puts the
+// copy's byte there (each write of the block, but only its last where that byte lies on an old
+// place or a list), as a spoilt old place would have stopped the run before the copy was made;
+// and where the old place's block shows that the write has not gone out. Nothing tells the other
+// way round without bytes that an old build may hold as well: then nothing.
+bool OldByteWhole(uint64_t oldByte, uint64_t newByte, const Layout& layout, const WriteTimes& times)
 {
     const std::optional<size_t> oldBlock = BlockIndexAt(oldByte);
     const std::optional<size_t> newBlock = BlockIndexAt(newByte);
     if (!oldBlock || !newBlock || *oldBlock == *newBlock)
-        return std::nullopt;
+        return false;
     // A power loss leaves its block erased rather than spoilt: the other rules judge that.
     const FlashRange oldRange = RangeOf(g_FlashBlockTable[*oldBlock]);
-    const FlashRange newRange = RangeOf(g_FlashBlockTable[*newBlock]);
-    if (IsErased(oldRange) || IsErased(newRange))
-        return std::nullopt;
+    if (IsErased(oldRange) || IsErased(RangeOf(g_FlashBlockTable[*newBlock])))
+        return false;
     // An old byte that holds the new image's may have been freed rather than spoilt.
     if (std::ranges::equal(CurrentRomAt(RangeAt(oldByte, 1)), NewImageAt(RangeAt(oldByte, 1))))
-        return std::nullopt;
+        return false;
     const bool waits = Touches(layout.heldBytes, RangeAt(newByte, 1));
     const std::optional<size_t> copied = waits ? times.last[*newBlock] : times.first[*newBlock];
-    const std::optional<size_t> copiedLast = times.last[*newBlock];
     const std::optional<size_t> oldWritten = times.first[*oldBlock];
-    if (!copied || !copiedLast || !oldWritten)
-        return std::nullopt;
-    StopBounds bounds = BoundsOfStop(move, {*oldBlock, *newBlock}, layout, times);
-    if (LastWriteShown(newRange, move, layout))
-        bounds.earliest = std::max(bounds.earliest, *copiedLast);
-    const bool copySpoilt = bounds.Allows(*copied) || bounds.Allows(*copiedLast);
-    const bool oldSpoilt = *copied < *oldWritten && bounds.Allows(*oldWritten);
-    if (copySpoilt == oldSpoilt)
-        return std::nullopt;
-    return copySpoilt ? CarrySource::OldPlace : CarrySource::NewPlace;
+    if (!copied || !oldWritten)
+        return false;
+    return *oldWritten < *copied || WitnessShowsUnwritten(oldRange, layout) ||
+           FreedShowUnwritten(times.writes[*oldWritten], layout);
 }
 
 // The new place holds the old place's data but for a few bytes: a write spoilt one of the two.
-// Nothing where the places meet, or where the bytes do not agree on which.
-std::optional<CarrySource> SpoiltSide(const CarriedData& move, const Layout& layout,
-                                      const WriteTimes& times)
+// Where at each byte where they differ the old place's byte is whole, the copy is spoilt, and the
+// data is carried from the old place. Not where the places meet.
+bool CopySpoiltByOrder(const CarriedData& move, const Layout& layout, const WriteTimes& times)
 {
     const CarryOver& places = move.places;
     if (Touches(SetOf(places.from), places.to) || !SpoiltCopy(places))
-        return std::nullopt;
+        return false;
     const FlashRange data = DataPartOf(places, places.from);
     const ByteView old = CurrentRomAt(data);
     const ByteView copy = CurrentRomAt(DataPartOf(places, places.to));
-    std::optional<CarrySource> source;
     for (size_t i = 0; i < old.size(); ++i) {
-        if (old[i] == copy[i])
-            continue;
-        const std::optional<CarrySource> here =
-            SpoiltAt(data.begin + i, places.to.begin + i, move, layout, times);
-        if (!here || (source && *source != *here))
-            return std::nullopt;
-        source = here;
+        if (old[i] != copy[i] && !OldByteWhole(data.begin + i, places.to.begin + i, layout, times))
+            return false;
     }
-    return source;
+    return true;
 }
 
-// The last write of a block puts another move's data where its new place lies on this old place,
-// and the new image's bytes on the rest of the old place there. Where both stand there, over 64
-// or more bytes of the rest but for a few that a spoilt write leaves, that write went out, and so
-// did every write before it in the order of a first run. Where those include every write that puts
-// this move's data at its new place, the data is there.
+// The last write of a block puts another move's data where its new place lies on part of this old
+// place, and the new image's bytes on the rest of the old place there. Where both stand there, the
+// rest 64 bytes or more, not all of one value, and as the image has them but for 1 to 4 that a
+// write spoilt for good leaves, that write went out, and so did every write before it in the order
+// of a first run. Where those include every write that puts this move's data at its new place,
+// the data is there. Empty stores agree with each other, and with bytes of the image that are
+// nearly all of one value: those show nothing.
 bool FreedAfterCopy(const CarriedData& move, const Layout& layout, const WriteTimes& times)
 {
     const CarryOver& places = move.places;
@@ -564,12 +459,19 @@ bool FreedAfterCopy(const CarriedData& move, const Layout& layout, const WriteTi
         const std::optional<size_t> n = BlockIndexAt(block.begin);
         if (!n || !times.last[*n] || *times.last[*n] <= copied || !OverwrittenInBlock(move, block))
             return false;
-        Difference rest;
-        for (const FlashRange& part : Without(
-                 Without(Common(SetOf(places.from), SetOf(block)), layout.newPlaces), layout.kept))
-            rest.Add(CurrentRomAt(part), NewImageAt(part));
-        return !rest.unreadable && rest.compared >= kFewestBytesToTellSpoilt &&
-               rest.differing <= kMostSpoiltBytes;
+        const RangeSet rest = Without(
+            Without(Common(SetOf(places.from), SetOf(block)), layout.newPlaces), layout.kept);
+        Difference spoilt;
+        std::array<size_t, 256> counts{};
+        for (const FlashRange& part : rest) {
+            const ByteView image = NewImageAt(part);
+            spoilt.Add(CurrentRomAt(part), image);
+            for (const uint8_t b : image)
+                ++counts[b];
+        }
+        // Bytes of one value but for a few agree with an empty store but for as few.
+        const size_t mostAlike = *std::ranges::max_element(counts);
+        return spoilt.LooksSpoilt() && spoilt.compared - mostAlike > kMostSpoiltBytes;
     });
 }
 
@@ -584,10 +486,8 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
         return CarrySource::OldPlace;
     const OldPlaceState old = StateOf(from, layout, move.tagged || g_bListsWritten);
     const bool newWritten = NewPlaceWritten(move, layout, progress);
-    if (newWritten) {
-        if (const std::optional<CarrySource> source = SpoiltSide(move, layout, times))
-            return *source;
-    }
+    if (newWritten && CopySpoiltByOrder(move, layout, times))
+        return CarrySource::OldPlace;
     if (!Touches(SetOf(from), to) && FreedAfterCopy(move, layout, times))
         return CarrySource::NewPlace;
     // A held write keeps the bytes that such a new place lies on, so it is whole only after its
