@@ -2445,34 +2445,6 @@ const Found kFound[] = {
      FaultKind::CorruptForGood,
      0xA000,
      2},
-    // Found still broken first, and mended since: a freeing write spoilt for good in a block that
-    // goes out once, before the lists.
-    {"a region's new place lies on another's old place, in a block that so goes out once, as it "
-     "ends, before the lists; that write is spoilt for good, and the second run copies the spoilt "
-     "old place",
-     {.runs = {k64Of4KB},
-      .regions = {{{0x9000, 0x1800}, {0x20000, 0x1800}}, {{0x30100, 0x20}, {0x9100, 0x20}}},
-      .flashList = 0x100,
-      .imageList = 0x100,
-      .named = true},
-     1,
-     FaultKind::CorruptForGood,
-     0x9000,
-     1},
-    {"an area's new place lies on part of a region's old place, on a firmware that names none; "
-     "the block's final write, before the lists, is spoilt for good, and the second run copies "
-     "the region from its old place, freed in that block, though its other blocks show the copy",
-     {.runs = {{0x1000, 9}, {0x1000, 6}, {0x1000, 3}, {0x10000, 2}},
-      .regions = {{{0x32A, 0x2ECD}, {0x7CDD, 0x3323}}},
-      .areas = {{{0xD001, 0xBFE}, {0x9CE, 0xBFE}}},
-      .flashList = 0x1,
-      .imageList = 0x1,
-      .kept = {{0x21A4B, 0x69F}},
-      .unchanged = {0x5000, 0x6000, 0xB000, 0xC000, 0xE000, 0xF000, 0x11000}},
-     806,
-     FaultKind::CorruptForGood,
-     0x1000,
-     1},
 };
 
 // Found, and not mended yet: on a firmware that names none, a region whose old place is named no
@@ -2480,13 +2452,14 @@ const Found kFound[] = {
 // final write fails, and a region caught between the lists and the last write of a block where its
 // new place lies on its old place; and a new place on the flash's list, which the image's list in
 // front of it takes over, so that a second run no longer sees the old list held in that block;
-// and an old place spoilt by a held write after its copy went out, where the copy's block is the
-// one that switches the lists, as a failed switch written back in its held form would leave the
-// same bytes with the copy spoilt instead, or where only a later block shows, by bytes that an old
-// build may hold too, that the run went past the copy; and the part by which a region grows, in a
-// block that holds an old place, which keeps the old build's bytes until that block goes out after
-// the lists: a held write before them would put that old place at stake for bytes that are no data.
-// Run by hand with
+// and a block that goes out once, before the lists, whose write is spoilt for good where it frees
+// an old place; and an old place spoilt by a held write after its copy went out, where the copy's
+// block is the one that switches the lists, as a failed switch written back in its held form would
+// leave the same bytes with the copy spoilt instead, or where only a later block shows, by bytes
+// that an old build may hold too, that the run went past the copy; and the part by which a region
+// grows, in a block that holds an old place, which keeps the old build's bytes until that block
+// goes out after the lists: a held write before them would put that old place at stake for bytes
+// that are no data. Run by hand with
 // --gtest_also_run_disabled_tests.
 const Found kStillBroken[] = {
     {"a region grows into a block that holds another's old place, on a firmware that names none; "
@@ -2586,6 +2559,32 @@ const Found kStillBroken[] = {
      372,
      FaultKind::CorruptForGood,
      0x44000,
+     1},
+    {"a region's new place lies on another's old place, in a block that so goes out once, as it "
+     "ends, before the lists; that write is spoilt for good, and the second run copies the spoilt "
+     "old place",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x1800}, {0x20000, 0x1800}}, {{0x30100, 0x20}, {0x9100, 0x20}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     1,
+     FaultKind::CorruptForGood,
+     0x9000,
+     1},
+    {"an area's new place lies on part of a region's old place, on a firmware that names none; "
+     "the block's final write, before the lists, is spoilt for good, and the second run copies "
+     "the region from its old place, freed in that block, though its other blocks show the copy",
+     {.runs = {{0x1000, 9}, {0x1000, 6}, {0x1000, 3}, {0x10000, 2}},
+      .regions = {{{0x32A, 0x2ECD}, {0x7CDD, 0x3323}}},
+      .areas = {{{0xD001, 0xBFE}, {0x9CE, 0xBFE}}},
+      .flashList = 0x1,
+      .imageList = 0x1,
+      .kept = {{0x21A4B, 0x69F}},
+      .unchanged = {0x5000, 0x6000, 0xB000, 0xC000, 0xE000, 0xF000, 0x11000}},
+     806,
+     FaultKind::CorruptForGood,
+     0x1000,
      1},
 };
 
@@ -2806,6 +2805,26 @@ TEST(CarryPromise, HoldsWhereAnOldBuildLooksWritten)
                 .RunClean();
         }
     }
+    // A first run: the same two stores, where the new build holds the larger one's records at the
+    // rest of its place but for one byte.
+    for (const bool named : {false, true}) {
+        const Layout layout{
+            .runs = {k64Of4KB},
+            .regions = {{{0x9000, 0x200}, {0x20000, 0x200}}, {{0x30000, 0x100}, {0x9000, 0x100}}},
+            .flashList = 0x100,
+            .imageList = 0x100,
+            .named = named};
+        Case c = MakeCase(layout, 1);
+        for (const uint32_t store : {0x9000U, 0x30000U}) {
+            Patch(c.flash, store, Bytes(4, 0x5A));
+            Patch(c.flash, store + 4, Bytes(0xFC, 0xFF));
+        }
+        Patch(c.image, 0x9100, Cut(c.flash, 0x9100, 0x100));
+        c.image[0x9180] ^= 0x01;
+        Sweep(c, 1,
+              std::string("two stores, the rest of one in the image") + (named ? ", named" : ""))
+            .RunClean();
+    }
     // The copy's write is spoilt for good; the old place's block holds the lists and is alike in
     // both builds outside the places; the old build holds another region's data at that region's
     // new place already, in a block that a first run writes after the copy's.
@@ -2822,6 +2841,54 @@ TEST(CarryPromise, HoldsWhereAnOldBuildLooksWritten)
         Sweep(c, 1,
               std::string("a spoilt copy") + (spare ? ", a spare copy of another region" : ""))
             .RunWith(FaultKind::CorruptForGood, 0x20000, 1);
+    }
+}
+
+// Where the firmware skips the block that switches the lists, the block that went out early, as it
+// ends, is written back in its held form, and that write is spoilt for good in the old place. The
+// copy at the new place is whole, and the run stops at the skip: the same command again must keep
+// the copy, though the rebuilt order of a first run knows nothing of that write.
+TEST(CarryPromise, KeepsTheCopyWhereAnEarlyBlockIsWrittenBackSpoilt)
+{
+    for (const bool named : {false, true}) {
+        const Layout layout{
+            .runs = {k64Of4KB},
+            .regions = {{{0x9780, 0x100}, {0x20000, 0x100}}, {{0x30000, 0x100}, {0x9700, 0x100}}},
+            .flashList = 0x100,
+            .imageList = 0x100,
+            .named = named,
+            .skipped = Span{0x0, 0x1000}};
+        const Case c = MakeCase(layout, 1);
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        const char* const tool = std::getenv("K4R_CARRY_TOOL");
+        const RunOptions options{.program = tool != nullptr ? tool : ""};
+        Arguments arguments = OptionsOf(c);
+        arguments.insert(arguments.begin(), "NEW.FD");
+        const auto boardWith = [&](const std::string& keys) {
+            auto board = std::make_unique<Board>("", c.flash);
+            board->Keys(BoardKeys(c) + keys);
+            board->disk.Write("NEW.FD", c.image);
+            return board;
+        };
+        // The second write of the early block, in the run without a fault.
+        const RunResult clean = boardWith("")->Run(arguments, options);
+        uint32_t write = 0;
+        uint32_t rewrite = 0;
+        int seen = 0;
+        for (const TracedCall& call : clean.trace.Calls(kWriteRom)) {
+            if (call.status != 0)
+                continue;
+            ++write;
+            if (call["addr"] - FlashAddress(c.size, 0) == 0x9000 && ++seen == 2)
+                rewrite = write;
+        }
+        ASSERT_NE(rewrite, 0U);
+        const auto board = boardWith("corrupt = " + std::to_string(rewrite) + ", 0\n");
+        EXPECT_NE(board->Run(arguments, options).status, 0);
+        ASSERT_EQ(Cut(board->Flash(), 0x20000, 0x100), Cut(c.flash, 0x9780, 0x100));
+        board->files.WriteText("board.ini", BoardKeys(c));
+        EXPECT_EQ(board->Run(arguments, options).status, 5);
+        EXPECT_EQ(Cut(board->Flash(), 0x20000, 0x100), Cut(c.flash, 0x9780, 0x100));
     }
 }
 

@@ -273,9 +273,10 @@ std::vector<FirstRunWrite> PlanFirstRunWrites()
             continue;
         }
         // The write that switches the lists is written back in its held form where it fails, and
-        // so may leave those bytes as they were although it went out.
+        // one that ends early where a later block of the lists is skipped: either may leave those
+        // bytes as they were although it went out.
         RangeSet freed;
-        if (!write.switchesLists) {
+        if (!write.switchesLists && !write.endsEarly) {
             freed = Common(freedOlds, SetOf(RangeOf(g_FlashBlockTable[write.block])));
             for (const FlashRange& range : heldKept[write.block])
                 AddRange(freed, range);

@@ -7,7 +7,6 @@
 #include "update/image/tags.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -436,45 +435,6 @@ bool CopySpoiltByOrder(const CarriedData& move, const Layout& layout, const Writ
     return true;
 }
 
-// The last write of a block puts another move's data where its new place lies on part of this old
-// place, and the new image's bytes on the rest of the old place there. Where both stand there, the
-// rest 64 bytes or more, not all of one value, and as the image has them but for 1 to 4 that a
-// write spoilt for good leaves, that write went out, and so did every write before it in the order
-// of a first run. Where those include every write that puts this move's data at its new place,
-// the data is there. Empty stores agree with each other, and with bytes of the image that are
-// nearly all of one value: those show nothing.
-bool FreedAfterCopy(const CarriedData& move, const Layout& layout, const WriteTimes& times)
-{
-    const CarryOver& places = move.places;
-    size_t copied = 0;
-    for (const FlashRange& block : BlocksHolding(places.to)) {
-        const std::optional<size_t> n = BlockIndexAt(block.begin);
-        if (!n || !times.first[*n])
-            return false;
-        const bool waits =
-            !Common(Common(SetOf(places.to), SetOf(block)), layout.heldBytes).empty();
-        copied = std::max(copied, *(waits ? times.last[*n] : times.first[*n]));
-    }
-    return std::ranges::any_of(BlocksHolding(places.from), [&](FlashRange block) {
-        const std::optional<size_t> n = BlockIndexAt(block.begin);
-        if (!n || !times.last[*n] || *times.last[*n] <= copied || !OverwrittenInBlock(move, block))
-            return false;
-        const RangeSet rest = Without(
-            Without(Common(SetOf(places.from), SetOf(block)), layout.newPlaces), layout.kept);
-        Difference spoilt;
-        std::array<size_t, 256> counts{};
-        for (const FlashRange& part : rest) {
-            const ByteView image = NewImageAt(part);
-            spoilt.Add(CurrentRomAt(part), image);
-            for (const uint8_t b : image)
-                ++counts[b];
-        }
-        // Bytes of one value but for a few agree with an empty store but for as few.
-        const size_t mostAlike = *std::ranges::max_element(counts);
-        return spoilt.LooksSpoilt() && spoilt.compared - mostAlike > kMostSpoiltBytes;
-    });
-}
-
 CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress& progress,
                   const WriteTimes& times)
 {
@@ -488,8 +448,6 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     const bool newWritten = NewPlaceWritten(move, layout, progress);
     if (newWritten && CopySpoiltByOrder(move, layout, times))
         return CarrySource::OldPlace;
-    if (!Touches(SetOf(from), to) && FreedAfterCopy(move, layout, times))
-        return CarrySource::NewPlace;
     // A held write keeps the bytes that such a new place lies on, so it is whole only after its
     // block's final write, which nothing in the block need show.
     const bool waits = Touches(layout.heldBytes, to);

@@ -32,8 +32,9 @@ extern bool g_bKeepOldPlaces;
 // A write that a first run of this update makes: the block, by its index in g_FlashBlockTable,
 // and the bytes that the write sets to the new image's where the flash had its own until then.
 // The last write of a block sets the old places that it frees, and what an earlier held write of
-// the block kept. None are given for the write that switches the lists: where it fails, the block
-// is written back in its held form, and those bytes stay as they were.
+// the block kept, the flash's list among them. None are given for the write that switches the
+// lists, nor for one that ends early: where the first fails, or a later block of the lists is
+// skipped, the block is written back in its held form, and those bytes stay as they were.
 struct FirstRunWrite {
     size_t block;
     RangeSet freed;
