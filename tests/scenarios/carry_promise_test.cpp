@@ -2456,11 +2456,11 @@ const Found kFound[] = {
 // an old place; and an old place spoilt by a held write after its copy went out, where the copy's
 // block is the one that switches the lists, as a failed switch written back in its held form would
 // leave the same bytes with the copy spoilt instead, or where only a later block shows, by bytes
-// that an old build may hold too, that the run went past the copy; and the part by which a region
+// that an old build may hold too, that the run went past the copy, or where a skipped block that
+// holds nothing carried hides that the plain blocks went out; and the part by which a region
 // grows, in a block that holds an old place, which keeps the old build's bytes until that block
 // goes out after the lists: a held write before them would put that old place at stake for bytes
-// that are no data. Run by hand with
-// --gtest_also_run_disabled_tests.
+// that are no data. Run by hand with --gtest_also_run_disabled_tests.
 const Found kStillBroken[] = {
     {"a region grows into a block that holds another's old place, on a firmware that names none; "
      "the power goes on a block freed after the lists, and the second run keeps the old build's "
@@ -2585,6 +2585,17 @@ const Found kStillBroken[] = {
      806,
      FaultKind::CorruptForGood,
      0x1000,
+     1},
+    {"the held write of a region's old block is spoilt for good after the copy went out, while the "
+     "firmware skips a block that holds nothing carried; the second run copies the spoilt byte",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9780, 0x100}, {0x20000, 0x100}}},
+      .flashList = 0x100,
+      .imageList = 0x9100,
+      .skipped = Span{0x3A000, 0x1000}},
+     1,
+     FaultKind::CorruptForGood,
+     0x9000,
      1},
 };
 

@@ -365,18 +365,6 @@ std::optional<size_t> BlockIndexAt(uint64_t address)
     return std::nullopt;
 }
 
-// Whether a block's bytes outside every place and list show that it has not gone out: a write,
-// even one spoilt for good, leaves all but a few of them as the new image has them. That they do
-// equal the new image tells nothing: the block may be the same in both builds there, or differ in
-// a stamp of a few bytes.
-bool WitnessShowsUnwritten(FlashRange block, const Layout& layout)
-{
-    Difference witness;
-    for (const FlashRange& part : Without(SetOf(block), layout.silent))
-        witness.Add(CurrentRomAt(part), NewImageAt(part));
-    return !witness.unreadable && witness.differing > kMostSpoiltBytes;
-}
-
 // Whether the bytes that a write frees show that it has not gone out: it leaves them as the new
 // image has them, but for a few if spoilt. Bytes that a keep rule holds stay as the flash had them.
 bool FreedShowUnwritten(const FirstRunWrite& write, const Layout& layout)
@@ -393,8 +381,10 @@ bool FreedShowUnwritten(const FirstRunWrite& write, const Layout& layout)
 // first write cannot have been the last of the run: where it comes before the write that puts the
 // copy's byte there (each write of the block, but only its last where that byte lies on an old
 // place or a list), as a spoilt old place would have stopped the run before the copy was made;
-// and where the old place's block shows that the write has not gone out. Nothing tells the other
-// way round without bytes that an old build may hold as well: then nothing.
+// and where the old places that the write frees show that it has not gone out. The block's other
+// bytes may differ from the image file although the write went out, where records that the flash
+// kept were put back into the image before it. Nothing tells the other way round without bytes
+// that an old build may hold as well: then nothing.
 bool OldByteWhole(uint64_t oldByte, uint64_t newByte, const Layout& layout, const WriteTimes& times)
 {
     const std::optional<size_t> oldBlock = BlockIndexAt(oldByte);
@@ -413,8 +403,7 @@ bool OldByteWhole(uint64_t oldByte, uint64_t newByte, const Layout& layout, cons
     const std::optional<size_t> oldWritten = times.first[*oldBlock];
     if (!copied || !oldWritten)
         return false;
-    return *oldWritten < *copied || WitnessShowsUnwritten(oldRange, layout) ||
-           FreedShowUnwritten(times.writes[*oldWritten], layout);
+    return *oldWritten < *copied || FreedShowUnwritten(times.writes[*oldWritten], layout);
 }
 
 // The new place holds the old place's data but for a few bytes: a write spoilt one of the two.
