@@ -2665,6 +2665,29 @@ TEST(CarryPromise, HoldsWhereTheTagIsAtTheNewPlaceAlready)
     sweep.RunClean();
 }
 
+// A store that holds nothing yet: a header of four bytes, then FFh.
+void PutEmptyStore(Bytes& flash, uint32_t at)
+{
+    Patch(flash, at, Bytes(4, 0x5A));
+    Patch(flash, at + 4, Bytes(0xFC, 0xFF));
+}
+
+// Two stores of one format, each empty at its start: the larger moves away from 9000h, and the
+// smaller onto its start.
+Case TwoStoresOfOneFormat(bool named)
+{
+    const Layout layout{
+        .runs = {k64Of4KB},
+        .regions = {{{0x9000, 0x200}, {0x20000, 0x200}}, {{0x30000, 0x100}, {0x9000, 0x100}}},
+        .flashList = 0x100,
+        .imageList = 0x100,
+        .named = named};
+    Case c = MakeCase(layout, 1);
+    PutEmptyStore(c.flash, 0x9000);
+    PutEmptyStore(c.flash, 0x30000);
+    return c;
+}
+
 // A block that is the same in both builds outside the places shows the new image's bytes there
 // without any write, so it tells nothing of how far an earlier run got. The image changes the old
 // place of the region at 0x9000 in each: its data no longer equals what the image has there.
@@ -2689,13 +2712,9 @@ TEST(CarryPromise, HoldsWhereABlockIsAlikeInBothBuilds)
                       .unchanged = {0x9000, 0x20000}};
         if (heldOldBlock)
             layout.regions.push_back({{0x30000, 0x100}, {0x9800, 0x100}});
-        Case c = MakeCase(layout, 1);
+        Case c = WithOldPlaceChanged(layout);
         Patch(c.flash, 0x20000, Cut(c.flash, 0x9000, 0x100));
         c.flash[0x20010] ^= 0x5A;
-        Bytes changed = Cut(c.flash, 0x9000, 0x100);
-        for (uint8_t& b : changed)
-            b = static_cast<uint8_t>(~b);
-        Patch(c.image, 0x9000, changed);
         Sweep(c, 1,
               heldOldBlock ? "a near copy at the new place, the old block held"
                            : "a near copy at the new place")
@@ -2711,8 +2730,7 @@ TEST(CarryPromise, HoldsWhereABlockIsAlikeInBothBuilds)
             .imageList = 0x100,
             .unchanged = {0x9000, 0x20000}};
         Case c = MakeCase(layout, 1);
-        Patch(c.flash, 0x9000, Bytes(4, 0x5A));
-        Patch(c.flash, 0x9004, Bytes(0xFC, 0xFF));
+        PutEmptyStore(c.flash, 0x9000);
         Patch(c.flash, 0x20000, Bytes(0x100, 0xFF));
         Patch(c.image, 0x9000, Bytes(0x100, 0xFF));
         Sweep(c, 1, "an empty store to an erased place").RunClean();
@@ -2765,8 +2783,7 @@ TEST(CarryPromise, HoldsWhereAnOldBuildLooksWritten)
             if (!listsInOldBlock)
                 layout.regions.push_back({{0x30000, 0x100}, {0x9800, 0x100}});
             Case c = MakeCase(layout, 1);
-            Patch(c.flash, 0x9000, Bytes(4, 0x5A));
-            Patch(c.flash, 0x9004, Bytes(0xFC, 0xFF));
+            PutEmptyStore(c.flash, 0x9000);
             Patch(c.flash, 0x20000, Bytes(0x100, 0xFF));
             Patch(c.image, 0x9000, Bytes(0x100, 0xFF));
             c.image[0x9F00] ^= 0x01;
@@ -2795,17 +2812,7 @@ TEST(CarryPromise, HoldsWhereAnOldBuildLooksWritten)
     // and leaves the rest of that place erased, or nearly.
     for (const bool named : {false, true}) {
         for (const int rest : {0, 1, 5}) {
-            const Layout layout{.runs = {k64Of4KB},
-                                .regions = {{{0x9000, 0x200}, {0x20000, 0x200}},
-                                            {{0x30000, 0x100}, {0x9000, 0x100}}},
-                                .flashList = 0x100,
-                                .imageList = 0x100,
-                                .named = named};
-            Case c = MakeCase(layout, 1);
-            for (const uint32_t store : {0x9000U, 0x30000U}) {
-                Patch(c.flash, store, Bytes(4, 0x5A));
-                Patch(c.flash, store + 4, Bytes(0xFC, 0xFF));
-            }
+            Case c = TwoStoresOfOneFormat(named);
             Patch(c.flash, 0x9100, Bytes(0x100, 0xFF));
             Patch(c.image, 0x9100, Bytes(0x100, 0xFF));
             for (int k = 0; k < rest; ++k)
@@ -2819,17 +2826,7 @@ TEST(CarryPromise, HoldsWhereAnOldBuildLooksWritten)
     // A first run: the same two stores, where the new build holds the larger one's records at the
     // rest of its place but for one byte.
     for (const bool named : {false, true}) {
-        const Layout layout{
-            .runs = {k64Of4KB},
-            .regions = {{{0x9000, 0x200}, {0x20000, 0x200}}, {{0x30000, 0x100}, {0x9000, 0x100}}},
-            .flashList = 0x100,
-            .imageList = 0x100,
-            .named = named};
-        Case c = MakeCase(layout, 1);
-        for (const uint32_t store : {0x9000U, 0x30000U}) {
-            Patch(c.flash, store, Bytes(4, 0x5A));
-            Patch(c.flash, store + 4, Bytes(0xFC, 0xFF));
-        }
+        Case c = TwoStoresOfOneFormat(named);
         Patch(c.image, 0x9100, Cut(c.flash, 0x9100, 0x100));
         c.image[0x9180] ^= 0x01;
         Sweep(c, 1,
@@ -2895,7 +2892,7 @@ TEST(CarryPromise, KeepsTheCopyWhereAnEarlyBlockIsWrittenBackSpoilt)
         }
         ASSERT_NE(rewrite, 0U);
         const auto board = boardWith("corrupt = " + std::to_string(rewrite) + ", 0\n");
-        EXPECT_NE(board->Run(arguments, options).status, 0);
+        EXPECT_EQ(board->Run(arguments, options).status, 5);
         ASSERT_EQ(Cut(board->Flash(), 0x20000, 0x100), Cut(c.flash, 0x9780, 0x100));
         board->files.WriteText("board.ini", BoardKeys(c));
         EXPECT_EQ(board->Run(arguments, options).status, 5);
