@@ -1600,6 +1600,26 @@ constexpr int kLastWrite = -1;
 
 constexpr std::pair<uint32_t, uint32_t> k64Of4KB{4_KB, 64};
 
+// A region's new place lies on another's old place, and its own old place under an area's new
+// place, which covers a block.
+const Layout kUnderAnAreasNewPlace = {
+    .runs = {{0x10000, 1},
+             {0x10000, 2},
+             {0x2000, 8},
+             {0x1000, 8},
+             {0x1000, 3},
+             {0x1000, 9},
+             {0x1000, 9},
+             {0x1000, 3},
+             {0x10000, 2}},
+    .regions = {{{0x30000, 0x469}, {0x39B97, 0x469}}, {{0x70757, 0x290}, {0x30009, 0x1FF8}}},
+    .areas = {{{0x4D4C9, 0x19EE3}, {0x6611D, 0x19EE3}}},
+    .flashList = 0x40FDB,
+    .imageList = 0x404C4,
+    .named = true,
+    .unchanged = {0x0, 0x20000, 0x34000, 0x36000, 0x3A000, 0x3C000, 0x3E000, 0x41000, 0x42000,
+                  0x43000, 0x44000, 0x46000, 0x47000, 0x48000, 0x49000, 0x4A000, 0x4B000}};
+
 const Found kFound[] = {
     {"an old place over three blocks, which the firmware names, erased by its first block's write",
      {.runs = {k64Of4KB},
@@ -2597,6 +2617,85 @@ const Found kStillBroken[] = {
      FaultKind::CorruptForGood,
      0x9000,
      1},
+    {"a region's old place lies under an area's new place, whose last write freed it; the power "
+     "goes on a block of the area's old place there, and with it the bytes that showed the "
+     "region's old place overwritten: the second run copies the area's data from there",
+     kUnderAnAreasNewPlace, 2849, FaultKind::PowerLoss, 0x57000, 1},
+    {"a region's new place lies on another's old place, and its own old place under an area's new "
+     "place; once the lists are written, the write that frees it is spoilt for good, and the "
+     "second run copies the area's data from there",
+     kUnderAnAreasNewPlace, 2849, FaultKind::CorruptForGood, 0x70000, 2},
+    {"the same, where the write of the area's old place fails once the region's old place is "
+     "freed: the area's new place covers that block, which shows its write only by the region's "
+     "old place, and the second run copies the area from its old place, freed in part",
+     kUnderAnAreasNewPlace, 2849, FaultKind::Fails, 0x4D000, 1},
+    {"a region's new place covers the part of another's old place in one block, whose copy lies "
+     "partly on that old place; once the lists are written, the write that frees the first "
+     "region's old place is spoilt for good, and the second run copies it from there",
+     {.runs = {{0x1000, 3},
+               {0x1000, 11},
+               {0x1000, 8},
+               {0x2000, 1},
+               {0x10000, 2},
+               {0x2000, 2},
+               {0x2000, 11},
+               {0x10000, 2},
+               {0x2000, 7}},
+      .regions = {{{0x55F4, 0x4A0B}, {0x9644, 0x4A0B}}, {{0x1001, 0xA1F}, {0x55E2, 0xA1F}}},
+      .areas = {{{0x4D7B2, 0x284E}, {0x1983, 0x284E}}},
+      .flashList = 0x1A16C,
+      .imageList = 0x1A16C,
+      .named = true,
+      .kept = {{0x61926, 0x6DA}, {0x3B202, 0x6A8A}},
+      .unchanged = {0x0,     0xF000,  0x10000, 0x11000, 0x12000, 0x13000, 0x14000, 0x15000,
+                    0x16000, 0x28000, 0x38000, 0x44000, 0x46000, 0x48000, 0x4A000, 0x72000,
+                    0x74000, 0x76000, 0x78000, 0x7A000, 0x7C000, 0x7E000}},
+     136,
+     FaultKind::CorruptForGood,
+     0x1000,
+     2},
+    {"a region's new place covers a block that holds the start of another's old place, and so "
+     "nothing outside the places to show its write; once the lists are written, the write that "
+     "frees the first region's old place is spoilt for good elsewhere in its block, and the second "
+     "run copies it from there",
+     {.runs = {{0x1000, 1}, {0x2000, 8}, {0x1000, 7}, {0x1000, 1}, {0x10000, 2}},
+      .regions = {{{0x8FD0, 0x31}, {0x207E4, 0x31}}, {{0x26D00, 0x2301}, {0x6ECE, 0x2301}}},
+      .areas = {{{0x34E5A, 0xC33}, {0x3526E, 0xC33}}},
+      .flashList = 0x1A91E,
+      .imageList = 0x22B0F,
+      .named = true,
+      .unchanged = {0x0, 0x1000, 0x3000, 0xB000, 0xD000, 0xF000, 0x11000, 0x12000, 0x13000, 0x14000,
+                    0x15000, 0x16000, 0x17000, 0x18000}},
+     2005,
+     FaultKind::CorruptForGood,
+     0x19000,
+     2},
+    {"three regions, one's new place over another's old place; the power goes on a block of an "
+     "old place after the lists, and the second run refuses although the data stands whole at the "
+     "new places",
+     {.runs = {{0x2000, 12},
+               {0x1000, 7},
+               {0x1000, 7},
+               {0x1000, 6},
+               {0x2000, 2},
+               {0x1000, 9},
+               {0x2000, 3},
+               {0x2000, 1}},
+      .regions = {{{0x2ADA4, 0x25D}, {0x19DA3, 0x25D}},
+                  {{0x369C8, 0x1C58}, {0x2AFFF, 0x1C58}},
+                  {{0x30A81, 0x36}, {0x37BDA, 0xA2A}}},
+      .flashList = 0x35FFF,
+      .imageList = 0x35D10,
+      .named = true,
+      .kept = {{0x38FB7, 0x48}, {0x306BB, 0x12}},
+      .unchanged = {0x0,     0x2000,  0x4000,  0x6000,  0x8000,  0xA000,  0xC000,  0xE000,  0x10000,
+                    0x12000, 0x16000, 0x18000, 0x1A000, 0x1C000, 0x1D000, 0x1E000, 0x1F000, 0x20000,
+                    0x21000, 0x22000, 0x23000, 0x24000, 0x25000, 0x26000, 0x27000, 0x28000, 0x29000,
+                    0x2E000, 0x31000, 0x33000, 0x34000, 0x39000, 0x3B000, 0x3D000, 0x3F000}},
+     236,
+     FaultKind::PowerLoss,
+     0x36000,
+     1},
 };
 
 void RunFound(const Found& found)
@@ -3162,6 +3261,174 @@ void RunReview(const Review& review)
 TEST(CarryPromise, HoldsWhereBytesAgreeByChance)
 {
     std::ranges::for_each(kUniform, RunReview);
+}
+
+// A region's new place lies on other regions' old places, in a block that goes out held first and
+// as it ends after the lists. Its old place begins with an empty store alike to that of another
+// region, which moves onto it there, so that while the block under the new place does not hold
+// the copy whole, the old place looks overwritten by that region's data; or it differs from the
+// new image in a few bytes, and looks spoilt. The old place is then still the data's only whole
+// copy, and the second run must carry it from there.
+struct UnderHeldBlock {
+    const char* what;
+    Layout layout;
+    std::vector<Uniform> flash; // spans of the old flash with one byte value, after the stores
+    std::vector<Uniform> image; // the same of the new image
+    FaultKind kind;
+    uint32_t block;
+    int nth;
+    std::vector<uint32_t> stores = {0x9000, 0x38000}; // empty stores in the old flash
+};
+
+Case CaseOf(const UnderHeldBlock& u)
+{
+    Case c = MakeCase(u.layout, 1);
+    for (const uint32_t at : u.stores)
+        PutEmptyStore(c.flash, at);
+    for (const Uniform& uniform : u.flash)
+        Patch(c.flash, uniform.span.offset, Bytes(uniform.span.size, uniform.value));
+    for (const Uniform& uniform : u.image)
+        Patch(c.image, uniform.span.offset, Bytes(uniform.span.size, uniform.value));
+    return c;
+}
+
+const UnderHeldBlock kUnderHeldBlock[] = {
+    {"the block under the new place holds the flash's list, with the image's in front, and its "
+     "final write after the lists is spoilt for good inside the copy, at the store's bytes; the "
+     "second run keeps the spoilt copy",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x200}, {0x21780, 0x200}},
+                  {{0x21000, 0x1000}, {0x30000, 0x1000}},
+                  {{0x38000, 0x100}, {0x9000, 0x100}}},
+      .flashList = 0x21C00,
+      .imageList = 0x100,
+      .named = true},
+     {},
+     {},
+     FaultKind::CorruptForGood,
+     0x21000,
+     kLastWrite},
+    {"the same where the old place, with no store moving onto it, differs from the new image "
+     "there in two bytes alone",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x200}, {0x21780, 0x200}}, {{0x21000, 0x1000}, {0x30000, 0x1000}}},
+      .flashList = 0x21C00,
+      .imageList = 0x100,
+      .named = true},
+     {{{0x9000, 0x200}, 0x33}},
+     {{{0x9000, 0x200}, 0x33}, {{0x9010, 0x2}, 0x34}},
+     FaultKind::CorruptForGood,
+     0x21000,
+     kLastWrite,
+     {}},
+    {"the old place under the new place is a store whose tail holds FFh bytes in both builds, and "
+     "looks freed before any write; the block goes out held, as the store's new place lies on a "
+     "fourth region's old place, and its final write fails after the lists",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x200}, {0x21000, 0x200}},
+                  {{0x21000, 0x800}, {0x3A000, 0x800}},
+                  {{0x38000, 0x100}, {0x9000, 0x100}},
+                  {{0x3A000, 0x100}, {0x3C000, 0x100}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     {{{0x21200, 0x600}, 0xFF}},
+     {{{0x21200, 0x600}, 0xFF}},
+     FaultKind::Fails,
+     0x21000,
+     kLastWrite},
+    {"the same where the block goes out held as the store moves over its own first half, in the "
+     "block before, whose final write is spoilt for good after the lists",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x200}, {0x21000, 0x200}},
+                  {{0x20800, 0x1000}, {0x20000, 0x1000}},
+                  {{0x38000, 0x100}, {0x9000, 0x100}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     {{{0x21200, 0x600}, 0xFF}},
+     {{{0x21200, 0x600}, 0xFF}},
+     FaultKind::CorruptForGood,
+     0x20000,
+     kLastWrite},
+    {"the new place covers the whole of the other region's old place in its block; that region's "
+     "copy lies on a fourth region's old place, in a block that holds the flash's list, and the "
+     "final write of that block after the lists is spoilt for good inside the copy, which so "
+     "differs from the old place that the held block still holds",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x200}, {0x21000, 0x200}},
+                  {{0x21000, 0x100}, {0x3A780, 0x100}},
+                  {{0x38000, 0x100}, {0x9000, 0x100}},
+                  {{0x3A000, 0x800}, {0x3C000, 0x800}}},
+      .flashList = 0x3AA00,
+      .imageList = 0x100,
+      .named = true},
+     {},
+     {},
+     FaultKind::CorruptForGood,
+     0x3A000,
+     kLastWrite},
+    {"an empty store's new place covers another region's old place, in a block that goes out held "
+     "first; its final write fails after the lists, and the store's old place holds the image's "
+     "bytes but for its header, as a spoilt write leaves them",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x9000, 0x100}, {0x20000, 0x100}}, {{0xC000, 0x200}, {0x8F80, 0x200}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .named = true},
+     {{{0xC100, 0x100}, 0xFF}},
+     {{{0xC000, 0x200}, 0xFF}},
+     FaultKind::Fails,
+     0x9000,
+     kLastWrite,
+     {0xC000}},
+};
+
+TEST(CarryPromise, KeepsTheOldPlaceWhileTheBlockUnderTheNewPlaceIsHeld)
+{
+    for (const UnderHeldBlock& u : kUnderHeldBlock)
+        Sweep(CaseOf(u), 1, u.what).RunWith(u.kind, u.block, u.nth);
+}
+
+// Every fault on the first of those layouts.
+TEST(CarryPromise, KeepsTheOldPlaceWhileTheBlockUnderTheNewPlaceIsHeldAtEveryFault)
+{
+    const UnderHeldBlock& u = kUnderHeldBlock[0];
+    Sweep(CaseOf(u), 1, u.what).Run();
+}
+
+// Not mended yet: on the third of those layouts, the held write of the
+// block under the new place fails before the lists, and the second run takes the store's old
+// place, whose tail equals the new image, for freed, while its new place still holds the fourth
+// region's bytes; on the fourth, the power goes on that block's final write, and the second run
+// takes the moving store for at neither place. Run by hand with --gtest_also_run_disabled_tests.
+TEST(CarryPromise, DISABLED_KeepsTheOldPlaceWhileTheBlockUnderTheNewPlaceIsHeldAndStillBreaks)
+{
+    const UnderHeldBlock& tail = kUnderHeldBlock[2];
+    Sweep(CaseOf(tail), 1, tail.what).RunWith(FaultKind::Fails, 0x21000, 1);
+    const UnderHeldBlock& moving = kUnderHeldBlock[3];
+    Sweep(CaseOf(moving), 1, moving.what).RunWith(FaultKind::PowerLoss, 0x21000, kLastWrite);
+}
+
+// A block under the new place that holds the flash's list, with the image's in front: once the
+// lists are written, a second run no longer takes that list's bytes for a list, and the held
+// block does not show its write.
+TEST(CarryPromise, HoldsWhereTheBlockUnderTheNewPlaceHoldsTheFlashsList)
+{
+    const UnderHeldBlock u{"the block under the new place holds the flash's list",
+                           {.runs = {k64Of4KB},
+                            .regions = {{{0x9000, 0x200}, {0x21000, 0x200}},
+                                        {{0x21000, 0x800}, {0x30000, 0x800}},
+                                        {{0x38000, 0x100}, {0x9000, 0x100}}},
+                            .flashList = 0x21900,
+                            .imageList = 0x100,
+                            .named = true},
+                           {{{0x21200, 0x600}, 0xFF}},
+                           {{{0x21200, 0x600}, 0xFF}},
+                           FaultKind::Fails,
+                           0,
+                           0};
+    Sweep(CaseOf(u), 1, u.what).Run();
 }
 
 // Not mended yet: a block that a new place fills over an old place, spoilt for good inside that
