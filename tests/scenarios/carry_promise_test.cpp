@@ -55,6 +55,9 @@ struct Layout {
     std::optional<Span> skipped;
     bool direct = false;
     std::vector<uint32_t> unchanged; // blocks that the new image leaves as they are
+    // Where the firmware names other places than the flash's list, in its order: in part, or
+    // those of a build that it ran before the last update.
+    std::optional<std::vector<Span>> firmware = std::nullopt;
 };
 
 std::string Hex(uint32_t value)
@@ -176,6 +179,11 @@ public:
             moves.push_back(area);
         for (const Span& span : c.layout.kept)
             kept.push_back(span);
+        // The firmware keeps what it names, but for the old places of data that moves.
+        for (const Span& span : c.layout.firmware.value_or(std::vector<Span>{})) {
+            if (std::ranges::none_of(moves, [&](const Move& m) { return Overlap(m.from, span); }))
+                kept.push_back(span);
+        }
         if (c.Moves())
             lists = {ListAt(c.layout.flashList, c.layout.regions.size()),
                      ListAt(c.layout.imageList, c.layout.regions.size())};
@@ -879,7 +887,10 @@ std::string BoardKeys(const Case& c)
     keys << "model = SAMPLE\nversion = 1\nfeatures = 0x80\next_flags = 1\n";
     for (const auto& [size, count] : c.layout.runs)
         keys << "blocks = " << Hex(size) << ", " << count << '\n';
-    if (c.layout.named) {
+    if (c.layout.firmware) {
+        for (const Span& place : *c.layout.firmware)
+            keys << "private = " << at(place) << '\n';
+    } else if (c.layout.named) {
         for (const Move& region : c.layout.regions)
             keys << "private = " << at(region.from) << '\n';
     }
@@ -2752,6 +2763,25 @@ TEST(CarryPromise, DirectPathMovesWhereNoBlockChangesTwice)
     }
 }
 
+// Both lists at 1FF0h, each entry in a block of its own: the switch block's write puts down the
+// image's first entry, and the list's other block still names the old place of the second region
+// until its own write. A second run on a firmware that names the regions finds that list half
+// switched.
+TEST(CarryPromise, HoldsWhereTheListIsHalfSwitched)
+{
+    const Layout layout{
+        .runs = {k64Of4KB},
+        .regions = {{{0x9000, 0x100}, {0x20000, 0x100}}, {{0xA000, 0x100}, {0x30000, 0x100}}},
+        .flashList = 0x1FF0,
+        .imageList = 0x1FF0,
+        .named = true};
+    for (const uint32_t block : {0x1000, 0x2000}) {
+        for (const FaultKind kind :
+             {FaultKind::Fails, FaultKind::CorruptForGood, FaultKind::PowerLoss})
+            Sweep(MakeCase(layout, 1), 1, "named").RunWith(kind, block, kLastWrite);
+    }
+}
+
 // The old flash may have the area's tag at the new place already, and none at the old one: a
 // first run must still copy the data.
 TEST(CarryPromise, HoldsWhereTheTagIsAtTheNewPlaceAlready)
@@ -2762,6 +2792,158 @@ TEST(CarryPromise, HoldsWhereTheTagIsAtTheNewPlaceAlready)
     Patch(c.flash, 0x20000, TextBytes(kTags[0]));
     Sweep sweep(c, 1, "the tag at the new place before any run");
     sweep.RunClean();
+}
+
+// A list on the flash each of whose entries names the firmware's place or the image's, some of
+// each, is no sign by itself that an earlier run stopped between the writes of the lists: the
+// firmware may name a region in part, or the regions in another order, and it names the places
+// before an update that ended without a restart (-N) until it starts again. A first run goes by
+// the flash's list there, which names where the data is.
+TEST(CarryPromise, GoesByTheFlashsListWhereTheFirmwareNamesOtherPlaces)
+{
+    const struct {
+        const char* what;
+        Layout layout;
+    } cases[] = {
+        {"the firmware names the first region in part",
+         {.runs = {k64Of4KB},
+          .regions = {{{0x9000, 0x100}, {0x9000, 0x100}}, {{0xB000, 0x100}, {0x30000, 0x100}}},
+          .flashList = 0x100,
+          .imageList = 0x100,
+          .named = true,
+          .firmware = std::vector<Span>{{0x9000, 0x80}, {0xB000, 0x100}}}},
+        {"the firmware names the two regions that stay in another order; they share a block",
+         {.runs = {k64Of4KB},
+          .regions = {{{0x9000, 0x100}, {0x20000, 0x100}},
+                      {{0xB000, 0x100}, {0xB000, 0x100}},
+                      {{0xB800, 0x100}, {0xB800, 0x100}}},
+          .flashList = 0x100,
+          .imageList = 0x100,
+          .named = true,
+          .firmware = std::vector<Span>{{0x9000, 0x100}, {0xB800, 0x100}, {0xB000, 0x100}}}},
+        {"the same where each has a block of its own",
+         {.runs = {k64Of4KB},
+          .regions = {{{0x9000, 0x100}, {0x20000, 0x100}},
+                      {{0xB000, 0x100}, {0xB000, 0x100}},
+                      {{0xC000, 0x100}, {0xC000, 0x100}}},
+          .flashList = 0x100,
+          .imageList = 0x100,
+          .named = true,
+          .firmware = std::vector<Span>{{0x9000, 0x100}, {0xC000, 0x100}, {0xB000, 0x100}}}},
+        {"an update that ended without a restart moved the second region from A000h to A080h, "
+         "where the image keeps it; the firmware still names A000h",
+         {.runs = {k64Of4KB},
+          .regions = {{{0x9000, 0x100}, {0x20000, 0x100}}, {{0xA080, 0x100}, {0xA080, 0x100}}},
+          .flashList = 0x100,
+          .imageList = 0x100,
+          .named = true,
+          .firmware = std::vector<Span>{{0x9000, 0x100}, {0xA000, 0x100}}}},
+    };
+    for (const auto& [what, layout] : cases)
+        Sweep(MakeCase(layout, 1), 1, what).RunClean();
+}
+
+// Two updates with -N, the firmware not started again in between: the first moves the second
+// region from A000h to C000h, the second moves the first region from 9000h to 20000h. The
+// firmware still names 9000h and A000h, where the flash's list names 9000h and C000h: a list
+// that names a place where the firmware names nothing, and that is no half-switched one, since
+// A000h no longer holds the data. The second update refuses it before any write.
+TEST(CarryPromise, KeepsARegionThatAnUpdateMovedBeforeTheFirmwareStartedAgain)
+{
+    const Layout first{
+        .runs = {k64Of4KB},
+        .regions = {{{0x9000, 0x100}, {0x9000, 0x100}}, {{0xA000, 0x100}, {0xC000, 0x100}}},
+        .flashList = 0x100,
+        .imageList = 0x100,
+        .named = true};
+    const Layout second{
+        .runs = {k64Of4KB},
+        .regions = {{{0x9000, 0x100}, {0x20000, 0x100}}, {{0xC000, 0x100}, {0xC000, 0x100}}},
+        .flashList = 0x100,
+        .imageList = 0x100,
+        .named = true};
+    const Case c = MakeCase(first, 1);
+    const Bytes later = MakeCase(second, 2).image;
+    const char* const tool = std::getenv("K4R_CARRY_TOOL");
+    const RunOptions options{.program = tool != nullptr ? tool : ""};
+    Board board("", c.flash);
+    board.Keys(BoardKeys(c));
+    board.disk.Write("FIRST.FD", c.image);
+    board.disk.Write("SECOND.FD", later);
+    const RunResult moved = board.Run({"FIRST.FD", "-PRM", "-N"}, options);
+    ASSERT_EQ(moved.status, 0) << moved;
+    ASSERT_EQ(Cut(board.Flash(), 0xC000, 0x100), Cut(c.flash, 0xA000, 0x100));
+    const Bytes between = board.Flash();
+    const RunResult run = board.Run({"SECOND.FD", "-PRM", "-N"}, options);
+    EXPECT_EQ(run.status, kErrorBeforeFlash) << run;
+    EXPECT_TRUE(run.Says(kMoveFailed)) << run;
+    EXPECT_EQ(run.trace.Count(kWriteRom), 0U) << run;
+    EXPECT_THAT(board.Flash(), SameBytes(between));
+}
+
+// Not mended yet, with or without a list taken for half switched: lists that overlap at other
+// offsets, which the sweep never draws; an entry that a spoilt write of the list's block changes
+// and that still touches the place the firmware names; and an old place in the block of the
+// lists, spoilt by its final write, whose region's new place lies on another's old place. Run by
+// hand with --gtest_also_run_disabled_tests.
+TEST(CarryPromise, DISABLED_HoldsWhereTheListsOverlapOrAnEntryIsSpoiltAndStillBreaks)
+{
+    const std::vector<Move> regions = {{{0x9000, 0x100}, {0x20000, 0x100}},
+                                       {{0xB800, 0x100}, {0x38000, 0x100}}};
+    const Found cases[] = {
+        {"the image's list one entry in front of the flash's, over two blocks; a firmware that "
+         "names none; the second run writes the image's bytes over the copy at 20000h",
+         {.runs = {k64Of4KB}, .regions = regions, .flashList = 0x2FFF0, .imageList = 0x2FFE6},
+         1,
+         FaultKind::Fails,
+         0x30000,
+         kLastWrite},
+        {"the same on a firmware that names the regions: the second run refuses, nothing lost",
+         {.runs = {k64Of4KB},
+          .regions = regions,
+          .flashList = 0x2FFF0,
+          .imageList = 0x2FFE6,
+          .named = true},
+         1,
+         FaultKind::Fails,
+         0x30000,
+         kLastWrite},
+        {"the image's list one entry behind the flash's; the second run ends with status 0 and "
+         "9000h not freed",
+         {.runs = {k64Of4KB},
+          .regions = regions,
+          .flashList = 0x2FFF0,
+          .imageList = 0x2FFFA,
+          .named = true},
+         1,
+         FaultKind::Fails,
+         0x30000,
+         kLastWrite},
+        {"the list in one block, the low byte of its second entry's address at the block's middle; "
+         "the switch is spoilt for good; the second run ends with status 0, B800h not freed",
+         {.runs = {k64Of4KB},
+          .regions = regions,
+          .flashList = 0x307EF,
+          .imageList = 0x307EF,
+          .named = true},
+         1,
+         FaultKind::CorruptForGood,
+         0x30000,
+         1},
+        {"an old place in the block of the lists, whose final write is spoilt for good there; its "
+         "new place lies on the other region's old place, and the second run copies the spoilt "
+         "old place over the whole copy",
+         {.runs = {k64Of4KB},
+          .regions = {{{0x9000, 0x100}, {0x20000, 0x100}}, {{0x30800, 0x100}, {0x9000, 0x100}}},
+          .flashList = 0x2FFF0,
+          .imageList = 0x2FFF0,
+          .named = true},
+         1,
+         FaultKind::CorruptForGood,
+         0x30000,
+         2},
+    };
+    std::ranges::for_each(cases, RunFound);
 }
 
 // A store that holds nothing yet: a header of four bytes, then FFh.

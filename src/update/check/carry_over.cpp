@@ -91,6 +91,46 @@ bool IsDamaged(const RegionList& list, const RegionList& firmware)
     });
 }
 
+bool SamePlace(const RegionMapEntry& a, const RegionMapEntry& b)
+{
+    return a.address == b.address && a.size == b.size;
+}
+
+// The bytes at the firmware's place of a region equal those at the image's place, over the
+// region's old size: the copy is made and the old place still holds the data.
+bool CopiedAndKept(const RegionMapEntry& firmware, const RegionMapEntry& image)
+{
+    const ByteView old = CurrentRomAt(RangeAt(firmware.address, firmware.size));
+    const ByteView copy = CurrentRomAt(RangeAt(image.address, firmware.size));
+    return !old.empty() && std::ranges::equal(old, copy);
+}
+
+// Where the flash's and the image's lists differ in more than one block, an earlier run that
+// stopped between the write that took the old list away and the last write of the list's other
+// blocks left a list that is partly the old one and partly the image's: each entry names the
+// firmware's place or the image's, in their order, and some of each. The firmware still names
+// the old places. An update that ended without a restart leaves the same list where it moved
+// some regions and the image keeps those where they are; then their old places are freed. So the
+// list counts as half switched only where each region that it names at the image's place still
+// has its data at the firmware's place too, and the firmware's places then say nothing wrong.
+bool HalfSwitched(const RegionList& list, const RegionList& firmware, const RegionList& image)
+{
+    if (list.size() != image.size() || firmware.size() != image.size() ||
+        ComparePrivateRegionMaps(firmware, image) != PrivateMapChange::Moved)
+        return false;
+    bool old = false;
+    bool now = false;
+    for (size_t k = 0; k < list.size(); ++k) {
+        const bool isOld = SamePlace(list[k], firmware[k]);
+        const bool isNew = SamePlace(list[k], image[k]);
+        if ((!isOld && !isNew) || (!isOld && !CopiedAndKept(firmware[k], image[k])))
+            return false;
+        old = old || !isNew;
+        now = now || !isOld;
+    }
+    return old && now;
+}
+
 // Without a list of its own the flash has its regions where the firmware names them. That can be
 // relied on only while the flash shows its version table, in which the list would stand, and
 // only for a firmware whose list pairs with the image's.
@@ -155,13 +195,16 @@ bool ChooseOldPrivateRegions(bool flashListed)
     const RegionList& image = *g_pNewPrivateRegions;
     const bool asImage =
         ComparePrivateRegionMaps(g_RomPrivateRegions, image) == PrivateMapChange::None;
-    if (!asImage && IsDamaged(g_RomPrivateRegions, g_FwPrivateRegions))
+    const bool damaged = !asImage && IsDamaged(g_RomPrivateRegions, g_FwPrivateRegions);
+    const bool halfSwitched =
+        damaged && HalfSwitched(g_RomPrivateRegions, g_FwPrivateRegions, image);
+    if (damaged && !halfSwitched)
         return RefuseCarry(g_FlashPrivateRegionTable,
                            "the flash's list names places that the firmware does not");
     // The firmware names places that the list, the image's by now, does not.
-    g_bListsWritten =
-        asImage && !ListCovers(image, g_FwPrivateRegions) &&
-        ComparePrivateRegionMaps(g_FwPrivateRegions, image) == PrivateMapChange::Moved;
+    g_bListsWritten = halfSwitched || (asImage && !ListCovers(image, g_FwPrivateRegions) &&
+                                       ComparePrivateRegionMaps(g_FwPrivateRegions, image) ==
+                                           PrivateMapChange::Moved);
     g_pOldPrivateRegions = g_bListsWritten ? &g_FwPrivateRegions : &g_RomPrivateRegions;
     return true;
 }
