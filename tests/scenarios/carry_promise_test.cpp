@@ -2953,6 +2953,50 @@ void PutEmptyStore(Bytes& flash, uint32_t at)
     Patch(flash, at + 4, Bytes(0xFC, 0xFF));
 }
 
+// Two updates with -N, the firmware not started again in between. The second region is an empty
+// store, and the first build has one at its old place A000h as well: the first update moves it to
+// C000h, and freeing A000h leaves the same bytes there. The second update moves the first region
+// from 9000h to 20000h, and both builds are alike in the block at 20000h outside the new place.
+// The flash's list names 9000h and C000h, where the firmware names 9000h and A000h: the same list
+// as where A000h holds other bytes, which only bytes alike by chance tell apart. The first region's
+// data is at 9000h alone. The second update refuses it before any write.
+TEST(CarryPromise, KeepsARegionWhereAnEmptyStoreMakesTheListLookHalfSwitched)
+{
+    const Layout first{
+        .runs = {k64Of4KB},
+        .regions = {{{0x9000, 0x100}, {0x9000, 0x100}}, {{0xA000, 0x100}, {0xC000, 0x100}}},
+        .flashList = 0x100,
+        .imageList = 0x100,
+        .named = true};
+    const Layout second{
+        .runs = {k64Of4KB},
+        .regions = {{{0x9000, 0x100}, {0x20000, 0x100}}, {{0xC000, 0x100}, {0xC000, 0x100}}},
+        .flashList = 0x100,
+        .imageList = 0x100,
+        .named = true};
+    Case c = MakeCase(first, 1);
+    PutEmptyStore(c.flash, 0xA000);
+    PutEmptyStore(c.image, 0xA000);
+    Bytes later = MakeCase(second, 2).image;
+    Patch(later, 0x20000, Cut(c.image, 0x20000, 0x1000));
+    const char* const tool = std::getenv("K4R_CARRY_TOOL");
+    const RunOptions options{.program = tool != nullptr ? tool : ""};
+    Board board("", c.flash);
+    board.Keys(BoardKeys(c));
+    board.disk.Write("FIRST.FD", c.image);
+    board.disk.Write("SECOND.FD", later);
+    const RunResult moved = board.Run({"FIRST.FD", "-PRM", "-N"}, options);
+    ASSERT_EQ(moved.status, 0) << moved;
+    ASSERT_EQ(Cut(board.Flash(), 0xC000, 0x100), Cut(c.flash, 0xA000, 0x100));
+    ASSERT_EQ(Cut(board.Flash(), 0xA000, 0x100), Cut(c.flash, 0xA000, 0x100));
+    const Bytes between = board.Flash();
+    const RunResult run = board.Run({"SECOND.FD", "-PRM", "-N"}, options);
+    EXPECT_EQ(run.status, kErrorBeforeFlash) << run;
+    EXPECT_TRUE(run.Says(kMoveFailed)) << run;
+    EXPECT_EQ(run.trace.Count(kWriteRom), 0U) << run;
+    EXPECT_THAT(board.Flash(), SameBytes(between));
+}
+
 // Two stores of one format, each empty at its start: the larger moves away from 9000h, and the
 // smaller onto its start.
 Case TwoStoresOfOneFormat(bool named)

@@ -110,9 +110,10 @@ bool CopiedAndKept(const RegionMapEntry& firmware, const RegionMapEntry& image)
 // blocks left a list that is partly the old one and partly the image's: each entry names the
 // firmware's place or the image's, in their order, and some of each. The firmware still names
 // the old places. An update that ended without a restart leaves the same list where it moved
-// some regions and the image keeps those where they are; then their old places are freed. So the
-// list counts as half switched only where each region that it names at the image's place still
-// has its data at the firmware's place too, and the firmware's places then say nothing wrong.
+// some regions and the image keeps those where they are; then their old places are freed, and a
+// region that the list names at the firmware's place may not have been copied. So the list counts
+// as half switched only where each region that moves holds the same bytes at the firmware's place
+// as at the image's: whichever the flash had, copying one over the other then changes nothing.
 bool HalfSwitched(const RegionList& list, const RegionList& firmware, const RegionList& image)
 {
     if (list.size() != image.size() || firmware.size() != image.size() ||
@@ -123,7 +124,8 @@ bool HalfSwitched(const RegionList& list, const RegionList& firmware, const Regi
     for (size_t k = 0; k < list.size(); ++k) {
         const bool isOld = SamePlace(list[k], firmware[k]);
         const bool isNew = SamePlace(list[k], image[k]);
-        if ((!isOld && !isNew) || (!isOld && !CopiedAndKept(firmware[k], image[k])))
+        if ((!isOld && !isNew) ||
+            (!SamePlace(firmware[k], image[k]) && !CopiedAndKept(firmware[k], image[k])))
             return false;
         old = old || !isNew;
         now = now || !isOld;
