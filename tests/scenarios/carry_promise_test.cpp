@@ -2845,10 +2845,11 @@ TEST(CarryPromise, GoesByTheFlashsListWhereTheFirmwareNamesOtherPlaces)
 
 // Two updates with -N, the firmware not started again in between: the first moves the second
 // region from A000h to C000h, the second moves the first region from 9000h to 20000h. The
-// firmware still names 9000h and A000h, where the flash's list names 9000h and C000h: a list
-// that names a place where the firmware names nothing, and that is no half-switched one, since
-// A000h no longer holds the data. The second update refuses it before any write.
-TEST(CarryPromise, KeepsARegionThatAnUpdateMovedBeforeTheFirmwareStartedAgain)
+// second refuses before any write. With an empty store at A000h in the first build too, freeing
+// A000h leaves there the bytes that C000h holds.
+void PutEmptyStore(Bytes& flash, uint32_t at);
+
+void RefusesTheSecondOfTwoUpdates(bool emptyStore)
 {
     const Layout first{
         .runs = {k64Of4KB},
@@ -2862,8 +2863,13 @@ TEST(CarryPromise, KeepsARegionThatAnUpdateMovedBeforeTheFirmwareStartedAgain)
         .flashList = 0x100,
         .imageList = 0x100,
         .named = true};
-    const Case c = MakeCase(first, 1);
-    const Bytes later = MakeCase(second, 2).image;
+    Case c = MakeCase(first, 1);
+    Bytes later = MakeCase(second, 2).image;
+    if (emptyStore) {
+        PutEmptyStore(c.flash, 0xA000);
+        PutEmptyStore(c.image, 0xA000);
+        Patch(later, 0x20000, Cut(c.image, 0x20000, 0x1000));
+    }
     const char* const tool = std::getenv("K4R_CARRY_TOOL");
     const RunOptions options{.program = tool != nullptr ? tool : ""};
     Board board("", c.flash);
@@ -2873,12 +2879,25 @@ TEST(CarryPromise, KeepsARegionThatAnUpdateMovedBeforeTheFirmwareStartedAgain)
     const RunResult moved = board.Run({"FIRST.FD", "-PRM", "-N"}, options);
     ASSERT_EQ(moved.status, 0) << moved;
     ASSERT_EQ(Cut(board.Flash(), 0xC000, 0x100), Cut(c.flash, 0xA000, 0x100));
+    if (emptyStore) {
+        ASSERT_EQ(Cut(board.Flash(), 0xA000, 0x100), Cut(c.flash, 0xA000, 0x100));
+    }
     const Bytes between = board.Flash();
     const RunResult run = board.Run({"SECOND.FD", "-PRM", "-N"}, options);
     EXPECT_EQ(run.status, kErrorBeforeFlash) << run;
     EXPECT_TRUE(run.Says(kMoveFailed)) << run;
     EXPECT_EQ(run.trace.Count(kWriteRom), 0U) << run;
     EXPECT_THAT(board.Flash(), SameBytes(between));
+}
+
+// Two updates with -N, the firmware not started again in between: the first moves the second
+// region from A000h to C000h, the second moves the first region from 9000h to 20000h. The
+// firmware still names 9000h and A000h, where the flash's list names 9000h and C000h: a list
+// that names a place where the firmware names nothing, and that is no half-switched one, since
+// A000h no longer holds the data. The second update refuses it before any write.
+TEST(CarryPromise, KeepsARegionThatAnUpdateMovedBeforeTheFirmwareStartedAgain)
+{
+    RefusesTheSecondOfTwoUpdates(false);
 }
 
 // Not mended yet, with or without a list taken for half switched: lists that overlap at other
@@ -2962,39 +2981,7 @@ void PutEmptyStore(Bytes& flash, uint32_t at)
 // data is at 9000h alone. The second update refuses it before any write.
 TEST(CarryPromise, KeepsARegionWhereAnEmptyStoreMakesTheListLookHalfSwitched)
 {
-    const Layout first{
-        .runs = {k64Of4KB},
-        .regions = {{{0x9000, 0x100}, {0x9000, 0x100}}, {{0xA000, 0x100}, {0xC000, 0x100}}},
-        .flashList = 0x100,
-        .imageList = 0x100,
-        .named = true};
-    const Layout second{
-        .runs = {k64Of4KB},
-        .regions = {{{0x9000, 0x100}, {0x20000, 0x100}}, {{0xC000, 0x100}, {0xC000, 0x100}}},
-        .flashList = 0x100,
-        .imageList = 0x100,
-        .named = true};
-    Case c = MakeCase(first, 1);
-    PutEmptyStore(c.flash, 0xA000);
-    PutEmptyStore(c.image, 0xA000);
-    Bytes later = MakeCase(second, 2).image;
-    Patch(later, 0x20000, Cut(c.image, 0x20000, 0x1000));
-    const char* const tool = std::getenv("K4R_CARRY_TOOL");
-    const RunOptions options{.program = tool != nullptr ? tool : ""};
-    Board board("", c.flash);
-    board.Keys(BoardKeys(c));
-    board.disk.Write("FIRST.FD", c.image);
-    board.disk.Write("SECOND.FD", later);
-    const RunResult moved = board.Run({"FIRST.FD", "-PRM", "-N"}, options);
-    ASSERT_EQ(moved.status, 0) << moved;
-    ASSERT_EQ(Cut(board.Flash(), 0xC000, 0x100), Cut(c.flash, 0xA000, 0x100));
-    ASSERT_EQ(Cut(board.Flash(), 0xA000, 0x100), Cut(c.flash, 0xA000, 0x100));
-    const Bytes between = board.Flash();
-    const RunResult run = board.Run({"SECOND.FD", "-PRM", "-N"}, options);
-    EXPECT_EQ(run.status, kErrorBeforeFlash) << run;
-    EXPECT_TRUE(run.Says(kMoveFailed)) << run;
-    EXPECT_EQ(run.trace.Count(kWriteRom), 0U) << run;
-    EXPECT_THAT(board.Flash(), SameBytes(between));
+    RefusesTheSecondOfTwoUpdates(true);
 }
 
 // Two stores of one format, each empty at its start: the larger moves away from 9000h, and the
