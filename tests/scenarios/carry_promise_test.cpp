@@ -1642,6 +1642,18 @@ const Found kFound[] = {
      FaultKind::PowerLoss,
      0x8000,
      1},
+    {"the switch block holds both places of one region and the start of another's old place, "
+     "whose places meet in the next block alone; a firmware that names no regions. Written "
+     "twice, it switched the lists before it moved the first region, and a failed call in "
+     "between left the second run a list that names a new place with nothing there yet",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x400, 0x80}, {0x440, 0x80}}, {{0xF80, 0x200}, {0x1100, 0x200}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     1,
+     FaultKind::Fails,
+     0x0,
+     kLastWrite},
     {"-RM: the write that frees the old place is spoilt for good, and the second run carries the "
      "image's bytes from there over the data",
      {.runs = {k64Of4KB}, .areas = {{{0x8400, 0x800}, {0x20000, 0x800}}}},

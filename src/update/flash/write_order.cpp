@@ -216,10 +216,12 @@ bool WholeBefore(const CarryOver& move, FlashRange block, const Places& places, 
 
 // A block where a new place lies on an old place that the block frees, the move's own or another's,
 // cannot carry that data in a held write, which keeps the old place. It goes out once, as it ends,
-// where that is safe: every move whose old place it frees has its two places meet in this block
-// alone, if they meet, and the rest of its new place whole before. Written before the switch, it
-// must also show each of those old places freed, by bytes outside every new place, for the flash
-// still names them.
+// where that is safe: every move whose old place it frees has the rest of its new place whole
+// before. Written before the switch, while the flash still names those old places, it must show
+// each of them freed, by bytes outside every new place, and their two places may meet in this
+// block alone. The switch block needs neither: from its write the lists name the new places, and
+// a move whose places meet in another block has its data there by then, as that block ended at
+// the close of the first turn.
 bool EndsAtItsFirstWrite(FlashRange block, const Places& places, bool beforeSwitch)
 {
     const RangeSet freedHere = Common(places.freedOlds, SetOf(block));
@@ -230,7 +232,7 @@ bool EndsAtItsFirstWrite(FlashRange block, const Places& places, bool beforeSwit
             return true;
         const RangeSet overlap = Common(SetOf(move.from), SetOf(move.to));
         const RangeSet shown = Without(Common(SetOf(move.from), SetOf(block)), places.news);
-        return Without(overlap, SetOf(block)).empty() && (!beforeSwitch || !shown.empty()) &&
+        return (!beforeSwitch || (Without(overlap, SetOf(block)).empty() && !shown.empty())) &&
                WholeBefore(move, block, places, beforeSwitch);
     });
 }
