@@ -1654,6 +1654,29 @@ const Found kFound[] = {
      FaultKind::Fails,
      0x0,
      kLastWrite},
+    {"a region moves down over its own old place, and its new place takes in a whole block "
+     "where the old place begins; a firmware that names no regions. Written held and then after "
+     "the lists, that block left the flash naming a new place with nothing there yet when its "
+     "last write failed",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8800, 0x1C00}, {0x7400, 0x1C00}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     1,
+     FaultKind::Fails,
+     0x8000,
+     kLastWrite},
+    {"the same, and the switch that follows the block's one write fails: nothing in the block but "
+     "the data shows that write, and the old place that runs on into the next blocks still holds "
+     "the data that it put at the new place",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8800, 0x1C00}, {0x7400, 0x1C00}}},
+      .flashList = 0x100,
+      .imageList = 0x100},
+     1,
+     FaultKind::Fails,
+     0x0,
+     kLastWrite},
     {"-RM: the write that frees the old place is spoilt for good, and the second run carries the "
      "image's bytes from there over the data",
      {.runs = {k64Of4KB}, .areas = {{{0x8400, 0x800}, {0x20000, 0x800}}}},
@@ -2994,6 +3017,27 @@ void PutEmptyStore(Bytes& flash, uint32_t at)
 TEST(CarryPromise, KeepsARegionWhereAnEmptyStoreMakesTheListLookHalfSwitched)
 {
     RefusesTheSecondOfTwoUpdates(true);
+}
+
+// An empty store moves down by less than half its size, over its own old place, on a firmware that
+// names it; its new place takes in the whole block at 8000h where the old place begins. Its bytes
+// beyond the new place are FFh, and so are the bytes that the block holds at the same offsets
+// before any write, where the old build leaves the new place erased: they cannot show the block's
+// write. A power loss on a plain block, before the block's write, and one on the switch, after it.
+TEST(CarryPromise, HoldsWhereAnEmptyStoreMovesWithinABlockThatItsNewPlaceTakesIn)
+{
+    const Layout layout{.runs = {k64Of4KB},
+                        .regions = {{{0x8000, 0x1100}, {0x7F00, 0x1100}}},
+                        .flashList = 0x100,
+                        .imageList = 0x100,
+                        .named = true};
+    Case c = MakeCase(layout, 1);
+    Patch(c.flash, 0x7F00, Bytes(0x1200, 0xFF));
+    PutEmptyStore(c.flash, 0x8000);
+    for (const uint32_t block : {0xA000u, 0x0u}) {
+        Sweep sweep(c, 1, "an empty store that moves within a block that its new place takes in");
+        sweep.RunWith(FaultKind::PowerLoss, block, kLastWrite);
+    }
 }
 
 // Two stores of one format, each empty at its start: the larger moves away from 9000h, and the
