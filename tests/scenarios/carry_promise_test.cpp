@@ -450,15 +450,12 @@ private:
         // The data's places, and the lists where they are at stake.
         if (ListsAtStake(*c.layout.locked))
             return true;
+        // A region that stays keeps its bytes in a locked block, which is not written.
         std::vector<Span> spans;
         for (const Move& m : moves) {
             spans.push_back(m.from);
             if (const std::optional<Span> data = DataPlace(m))
                 spans.push_back(*data);
-        }
-        for (const Move& region : c.layout.regions) {
-            if (Stays(region))
-                spans.push_back(region.from);
         }
         return std::ranges::any_of(spans,
                                    [&](Span span) { return Overlap(span, *c.layout.locked); });
@@ -1677,6 +1674,14 @@ const Found kFound[] = {
      FaultKind::Fails,
      0x0,
      kLastWrite},
+    {"a region that stays lies in part in a locked block, which keeps its bytes as they are, while "
+     "another moves: the update goes on",
+     {.runs = {k64Of4KB},
+      .regions = {{{0x8F00, 0x200}, {0x8F00, 0x200}}, {{0x20100, 0x80}, {0x30100, 0x80}}},
+      .flashList = 0x100,
+      .imageList = 0x100,
+      .locked = Span{0x8000, 0x1000}},
+     1},
     {"-RM: the write that frees the old place is spoilt for good, and the second run carries the "
      "image's bytes from there over the data",
      {.runs = {k64Of4KB}, .areas = {{{0x8400, 0x800}, {0x20000, 0x800}}}},
