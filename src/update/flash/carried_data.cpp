@@ -330,20 +330,8 @@ bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progre
         return TagHasMoved(move) && !IsErased(block) && ShowsImage(block, layout) != false &&
                HeldBytesShowTheCopy(block, move, layout);
     };
-    // A block that holds the move's old place only under new places, and so ends early where the
-    // old place runs on beyond the new one: the data that still stands there equals what its write
-    // put at the same offsets of the new place, and the other blocks must show theirs. Before that
-    // write the block holds the data at its old offsets, which agree with those only where the
-    // data repeats itself, as an empty store does: bytes of one value prove nothing.
-    const auto copiedHere = [&](FlashRange block) {
-        const RangeSet part = Common(SetOf(block), SetOf(from));
-        return Touches(SetOf(from), to) && Touches(SetOf(to), block) && !part.empty() &&
-               Without(part, layout.newPlaces).empty() && ShowsImage(block, layout) != false &&
-               !IsErased(block) && PartCopied(move) && RestVaries(move.places);
-    };
     const auto written = [&](FlashRange block) {
-        return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block) ||
-               copiedHere(block);
+        return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block);
     };
     return std::ranges::all_of(BlocksHolding(to), written) && !TagMissingAtNewPlace(move);
 }
@@ -516,36 +504,6 @@ Layout LayoutOf(const RangeSet& kept)
 }
 
 } // namespace
-
-bool RestVaries(const CarryOver& move)
-{
-    std::optional<uint8_t> first;
-    for (const FlashRange& part : Without(SetOf(move.from), SetOf(move.to))) {
-        for (const uint8_t byte : CurrentRomAt(part)) {
-            if (first && byte != *first)
-                return true;
-            first = byte;
-        }
-    }
-    return false;
-}
-
-bool MoveWouldShowInBlock(const CarryOver& move, FlashRange block)
-{
-    if (!RestVaries(move))
-        return false;
-    for (const FlashRange& part : Without(SetOf(move.from), SetOf(move.to))) {
-        const FlashRange copy = RangeAt(part.begin - move.from.begin + move.to.begin, SizeOf(part));
-        for (const FlashRange& here : Common(SetOf(copy), SetOf(block))) {
-            const ByteView now = CurrentRomAt(here);
-            const ByteView rest =
-                CurrentRomAt(RangeAt(here.begin - copy.begin + part.begin, SizeOf(here)));
-            if (!std::ranges::equal(now, rest))
-                return true;
-        }
-    }
-    return false;
-}
 
 RangeSet ListCarriedData(const std::vector<CarryOver>& privateMoves,
                          const std::vector<CarryOver>& taggedMoves)

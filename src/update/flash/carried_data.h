@@ -56,12 +56,5 @@ void JudgeCarriedData(const RangeSet& kept, const std::vector<FirstRunWrite>& fi
 // areas, that carried data leaves as it is: so they stay whatever rule decides which blocks are
 // written, -FF and the secure-data options too.
 void CopyPlacesThatStay(bool tagged);
-// The old place's bytes beyond its new place, where the two overlap, hold more than one value.
-bool RestVaries(const CarryOver& move);
-// Where a move's places meet in `block` and its old place runs on beyond the new one, the bytes
-// there will equal those that the block's write puts at the same offsets of the new place. Whether
-// that shows the write to a later run: the bytes hold more than one value, and the block, as the
-// flash has it now, does not hold them at those offsets already, as data that repeats itself would.
-bool MoveWouldShowInBlock(const CarryOver& move, FlashRange block);
 // The moves whose data is copied from the old place to a new one by this update.
 std::vector<CarryOver> MovesToCopy();

@@ -3,7 +3,6 @@
 #include "update/flash/write_order.h"
 
 #include "app/config/settings.h"
-#include "update/flash/carried_data.h"
 #include "update/flash/image_buffers.h"
 #include "update/flash/write_plan.h"
 #include "update/image/tags.h"
@@ -220,34 +219,16 @@ bool WholeBefore(const CarryOver& move, FlashRange block, const Places& places, 
     });
 }
 
-// The move's places meet in the block, and its old place runs on beyond the new one into blocks
-// that no write frees before the switch: there the data still stands, and it equals what the
-// block's final write put at the same offsets of the new place, where the block did not hold it
-// before.
-bool ShowsItselfMoved(const CarryOver& move, FlashRange block, const Places& places)
-{
-    const RangeSet beyond = Without(SetOf(move.from), SetOf(move.to));
-    if (Common(Common(SetOf(move.from), SetOf(move.to)), SetOf(block)).empty() || beyond.empty() ||
-        !MoveWouldShowInBlock(move, block))
-        return false;
-    return std::ranges::all_of(beyond, [&](FlashRange part) {
-        return std::ranges::all_of(BlocksHolding(part), [&](FlashRange other) {
-            return other != block &&
-                   Common(places.news, Common(places.freedOlds, SetOf(other))).empty();
-        });
-    });
-}
-
 // A block where a new place lies on an old place that the block frees, the move's own or another's,
 // cannot carry that data in a held write, which keeps the old place. It goes out once, as it ends,
 // where that is safe: every move whose old place it frees has the rest of its new place whole
-// before. Written before the switch, while the flash still names those old places, it must show
-// each of them freed: by bytes outside every new place, or by the data that still stands beyond
-// the new place. And their two places may meet in this block alone. The switch block, on the block
-// path, needs neither: from its write the lists name the new places, and the blocks where a move's
-// places meet must then have ended at the close of the first turn, for its new place to be whole.
-// On the direct path nothing puts a failed switch back, and a later run, which plans anew with
-// the moves that it finds done, may find the block needing a held form there.
+// before, and its two places meet in this block alone, if they meet. Written before the switch,
+// while the flash still names those old places, it must also show each of them freed, by bytes
+// outside every new place. The switch block, on the block path, may free the first bytes of an
+// old place whose places meet in another block: from its write the lists name the new places,
+// and that block must then have ended at the close of the first turn, for the new place to be
+// whole. On the direct path nothing writes a failed switch back, and a later run, which plans the
+// blocks left anew with the moves that it finds done, may find this one needing a held form.
 bool EndsAtItsFirstWrite(FlashRange block, const Places& places, bool beforeSwitch)
 {
     const RangeSet freedHere = Common(places.freedOlds, SetOf(block));
@@ -259,10 +240,8 @@ bool EndsAtItsFirstWrite(FlashRange block, const Places& places, bool beforeSwit
         const RangeSet overlap = Common(SetOf(move.from), SetOf(move.to));
         const RangeSet shown = Without(Common(SetOf(move.from), SetOf(block)), places.news);
         const bool meetsHereAlone = Without(overlap, SetOf(block)).empty();
-        const bool showsFreed =
-            !shown.empty() || (!places.direct && ShowsItselfMoved(move, block, places));
         const bool safe =
-            beforeSwitch ? meetsHereAlone && showsFreed : meetsHereAlone || !places.direct;
+            beforeSwitch ? meetsHereAlone && !shown.empty() : meetsHereAlone || !places.direct;
         return safe && WholeBefore(move, block, places, beforeSwitch);
     });
 }
