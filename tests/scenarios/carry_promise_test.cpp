@@ -3047,6 +3047,26 @@ TEST(CarryPromise, HoldsWhereTheDataRepeatsAtTheDistanceOfItsMove)
     }
 }
 
+// The direct path: the switch block holds a region whose places lie apart in it, and another's new
+// place on the start of a third's old place, whose places meet in the next block. Once that third
+// region stands at its new place, a later run finds the switch block needing a held form, which
+// the firmware cannot write. The update may be refused before any write; where it goes on, no
+// single fault may leave one that the same command cannot finish.
+TEST(CarryPromise, HoldsOnTheDirectPathWhereTheSwitchBlockWouldNeedAHeldFormLater)
+{
+    for (const bool named : {false, true}) {
+        const Layout layout{.runs = {k64Of4KB},
+                            .regions = {{{0x800, 0x40}, {0x900, 0x40}},
+                                        {{0xF80, 0x200}, {0x1100, 0x200}},
+                                        {{0x30000, 0x40}, {0xF90, 0x40}}},
+                            .flashList = 0x100,
+                            .imageList = 0x100,
+                            .named = named,
+                            .direct = true};
+        Sweep(MakeCase(layout, 1), 1, named ? "the direct path, named" : "the direct path").Run();
+    }
+}
+
 // Two stores of one format, each empty at its start: the larger moves away from 9000h, and the
 // smaller onto its start.
 Case TwoStoresOfOneFormat(bool named)
