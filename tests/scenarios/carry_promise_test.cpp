@@ -1566,6 +1566,49 @@ std::vector<int> SeedsOf(int shard)
     return seeds;
 }
 
+// The sweep draws what the bytes of a layout hold too, not only where its places are: data at an
+// old place that is an empty store, or that repeats at the distance of its move, and a new image
+// that leaves an old place erased. Bytes alike by chance are what a second run can mistake for a
+// write. K4R_CARRY_ALIKE=0 draws the places alone, as the sweep did before.
+bool DrawsAlikeBytes()
+{
+    const char* const wanted = std::getenv("K4R_CARRY_ALIKE");
+    return wanted == nullptr || std::string(wanted) != "0";
+}
+
+void DrawAlikeBytes(Case& c, uint32_t seed)
+{
+    std::mt19937 random(seed ^ 0xA11CE5u);
+    std::vector<Span> others;
+    if (c.Moves()) {
+        others.push_back(ListAt(c.layout.flashList, c.layout.regions.size()));
+        others.push_back(ListAt(c.layout.imageList, c.layout.regions.size()));
+    }
+    for (const Move& area : c.layout.areas) {
+        others.push_back(area.from);
+        others.push_back(area.to);
+    }
+    for (const Move& region : c.layout.regions) {
+        const Span from = region.from;
+        const bool clear = std::ranges::none_of(
+            others, [&](Span s) { return Overlap(s, from) || Overlap(s, region.to); });
+        const uint32_t draw = random() % 4;
+        if (Stays(region) || End(from) > c.size || End(region.to) > c.size || !clear)
+            continue;
+        const uint32_t shift = region.to.offset > from.offset ? region.to.offset - from.offset
+                                                              : from.offset - region.to.offset;
+        if (draw == 0) {
+            Patch(c.flash, from.offset, Bytes(from.size, kErased));
+            Patch(c.flash, from.offset, Bytes(std::min<uint32_t>(4, from.size), 0x5A));
+        } else if (draw == 1 && shift != 0 && shift < from.size) {
+            for (uint32_t i = shift; i < from.size; ++i)
+                c.flash[from.offset + i] = c.flash[from.offset + i - shift];
+        } else if (draw == 2) {
+            Patch(c.image, from.offset, Bytes(from.size, kErased));
+        }
+    }
+}
+
 class CarryPromise : public testing::TestWithParam<int> {};
 
 TEST_P(CarryPromise, HoldsOnRandomLayouts)
@@ -1576,7 +1619,9 @@ TEST_P(CarryPromise, HoldsOnRandomLayouts)
     int failing = 0;
     // A seed's sweep stops at its first failure, and the next seed's begins.
     for (const int seed : seeds) {
-        const Case c = MakeCase(Generator(seed).Make(), seed);
+        Case c = MakeCase(Generator(seed).Make(), seed);
+        if (DrawsAlikeBytes())
+            DrawAlikeBytes(c, static_cast<uint32_t>(seed));
         Sweep sweep(c, seed, "seed " + std::to_string(seed));
         sweep.Run();
         updated += sweep.updated;
