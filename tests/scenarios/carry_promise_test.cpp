@@ -1566,6 +1566,17 @@ std::vector<int> SeedsOf(int shard)
     return seeds;
 }
 
+// A store of `size` bytes that holds nothing yet: a header of four bytes, then FFh.
+constexpr uint32_t kStoreHeader = 4;
+constexpr uint32_t kEmptyStoreSize = 0x100;
+
+void PutEmptyStore(Bytes& flash, uint32_t at, uint32_t size = kEmptyStoreSize)
+{
+    const uint32_t header = std::min(kStoreHeader, size);
+    Patch(flash, at, Bytes(header, 0x5A));
+    Patch(flash, at + header, Bytes(size - header, kErased));
+}
+
 // The sweep draws what the bytes of a layout hold too, not only where its places are: data at an
 // old place that is an empty store, or that repeats at the distance of its move, and a new image
 // that leaves an old place erased. Bytes alike by chance are what a second run can mistake for a
@@ -1598,8 +1609,7 @@ void DrawAlikeBytes(Case& c, uint32_t seed)
         const uint32_t shift = region.to.offset > from.offset ? region.to.offset - from.offset
                                                               : from.offset - region.to.offset;
         if (draw == 0) {
-            Patch(c.flash, from.offset, Bytes(from.size, kErased));
-            Patch(c.flash, from.offset, Bytes(std::min<uint32_t>(4, from.size), 0x5A));
+            PutEmptyStore(c.flash, from.offset, from.size);
         } else if (draw == 1 && shift != 0 && shift < from.size) {
             for (uint32_t i = shift; i < from.size; ++i)
                 c.flash[from.offset + i] = c.flash[from.offset + i - shift];
@@ -2913,7 +2923,6 @@ TEST(CarryPromise, GoesByTheFlashsListWhereTheFirmwareNamesOtherPlaces)
 // region from A000h to C000h, the second moves the first region from 9000h to 20000h. The
 // second refuses before any write. With an empty store at A000h in the first build too, freeing
 // A000h leaves there the bytes that C000h holds.
-void PutEmptyStore(Bytes& flash, uint32_t at);
 
 void RefusesTheSecondOfTwoUpdates(bool emptyStore)
 {
@@ -3029,13 +3038,6 @@ TEST(CarryPromise, DISABLED_HoldsWhereTheListsOverlapOrAnEntryIsSpoiltAndStillBr
          2},
     };
     std::ranges::for_each(cases, RunFound);
-}
-
-// A store that holds nothing yet: a header of four bytes, then FFh.
-void PutEmptyStore(Bytes& flash, uint32_t at)
-{
-    Patch(flash, at, Bytes(4, 0x5A));
-    Patch(flash, at + 4, Bytes(0xFC, 0xFF));
 }
 
 // Two updates with -N, the firmware not started again in between. The second region is an empty
