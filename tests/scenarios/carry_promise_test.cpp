@@ -1204,6 +1204,17 @@ public:
 
     void RunClean() { CleanRunHolds(Start("")); }
 
+    // The clean run, then the same command again, which finds the update done.
+    void RunCleanTwice()
+    {
+        if (!CleanRunHolds(Start("")) || !updated)
+            return;
+        SCOPED_TRACE(Context());
+        const RunResult again = Again();
+        EXPECT_EQ(again.status, 0) << Shown{again};
+        EXPECT_THAT(board_->Flash(), SameBytes(model_.clean)) << "the same command again";
+    }
+
     // One fault, at the nth write of a block in the clean run, or at its last with kLastWrite.
     void RunWith(FaultKind kind, uint32_t blockOffset, int nth)
     {
@@ -3071,6 +3082,69 @@ TEST(CarryPromise, HoldsWhereAnEmptyStoreMovesWithinABlockThatItsNewPlaceTakesIn
     for (const uint32_t block : {0xA000u, 0x0u}) {
         Sweep sweep(c, 1, "an empty store that moves within a block that its new place takes in");
         sweep.RunWith(FaultKind::PowerLoss, block, kLastWrite);
+    }
+}
+
+// An empty store carried to a new place that takes in a whole block: once written, that block
+// holds FFh throughout, as one that a power loss cut off does. The same command again after a
+// clean run; and the power goes on the block of the lists, or on the first block of the old place,
+// or a call fails on its last.
+TEST(CarryPromise, HoldsWhereAnEmptyStoreFillsABlockOfItsNewPlace)
+{
+    for (const bool named : {false, true}) {
+        const Layout layout{.runs = {k64Of4KB},
+                            .regions = {{{0x20000, 0x3000}, {0x8000, 0x3000}}},
+                            .flashList = 0x100,
+                            .imageList = 0x100,
+                            .named = named};
+        Case c = MakeCase(layout, 1);
+        PutEmptyStore(c.flash, 0x20000, 0x3000);
+        const std::string what = named ? "an empty store, named" : "an empty store";
+        Sweep(c, 1, what).RunCleanTwice();
+        Sweep(c, 1, what).RunWith(FaultKind::PowerLoss, 0x0, 1);
+        Sweep(c, 1, what).RunWith(FaultKind::PowerLoss, 0x20000, 1);
+        Sweep(c, 1, what).RunWith(FaultKind::Fails, 0x22000, 1);
+    }
+    // The places meet in the block at 1B000h, which goes out as it ends before the lists and shows
+    // the old place freed there; the power goes on the lists' block after it.
+    const Layout meeting{.runs = {k64Of4KB},
+                         .regions = {{{0x1B527, 0x2ADA}, {0x19334, 0x2ADA}}},
+                         .flashList = 0x30100,
+                         .imageList = 0x30100,
+                         .named = true};
+    Case c = MakeCase(meeting, 1);
+    PutEmptyStore(c.flash, 0x1B527, 0x2ADA);
+    Sweep(c, 1, "an empty store whose places meet").RunWith(FaultKind::PowerLoss, 0x30000, 1);
+}
+
+// An empty store moves down by a byte within its block. Its last byte, which the new place does
+// not cover, agrees with the byte before it, as it would once the store had moved, in a run
+// that has not moved it yet:
+// - the firmware skips the block of the lists. The store's block went out as it ends before them,
+//   and goes back: the same command again must find the store at its old place, and stop at the
+//   skip again;
+// - the block is the same in both builds outside the store, so nothing else in it shows a write:
+//   a clean run must move the store.
+TEST(CarryPromise, HoldsWhereAStoreMovesByAByteWithinItsBlock)
+{
+    for (const bool named : {false, true}) {
+        for (const bool skipped : {true, false}) {
+            Layout layout{.runs = {k64Of4KB},
+                          .regions = {{{0x8F81, 0x7F}, {0x8F80, 0x7F}}},
+                          .flashList = 0x100,
+                          .imageList = 0x100,
+                          .named = named};
+            if (skipped)
+                layout.skipped = Span{0x0, 0x1000};
+            else
+                layout.unchanged = {0x8000};
+            Case c = MakeCase(layout, 1);
+            PutEmptyStore(c.flash, 0x8F81, 0x7F);
+            const std::string what = std::string("a store moved by a byte") +
+                                     (skipped ? ", the lists skipped" : ", a block alike") +
+                                     (named ? ", named" : "");
+            Sweep(c, 1, what).RunClean();
+        }
     }
 }
 

@@ -288,24 +288,33 @@ bool OldPlacesShowImage(FlashRange block, const Layout& layout)
 
 // A block without witness bytes counts when its old places show the new image, or when it holds
 // only new places and kept bytes: it goes out with the blocks that hold nothing carried, so those
-// vouch for it.
+// vouch for it. Carried data may be FFh throughout, as an empty store is, and then such a block
+// looks erased once written. The lists vouch for it, as they go out after every block of the
+// first turn, and a power loss would have ended the run before them.
 bool IsWritten(FlashRange block, const Layout& layout, const Progress& progress)
 {
+    const std::optional<bool> shown = ShowsImage(block, layout);
     if (IsErased(block))
-        return false;
-    if (const std::optional<bool> shown = ShowsImage(block, layout))
+        return g_bListsWritten && !Touches(layout.heldBytes, block) && shown != false;
+    if (shown)
         return *shown;
     return OldPlacesShowImage(block, layout) ||
            (!Touches(layout.heldBytes, block) && progress.plainWritten);
 }
 
-// The old place agrees with the new one at every byte that the new place does not cover. Those
-// include bytes that a held write of the new place would leave as they were.
-bool PartCopied(const CarriedData& move)
+// The old place agrees with the new one at every byte that the new place does not cover and that
+// the new place's final write leaves as it was: those in a block of the old place alone, which is
+// freed later, and those that a keep rule holds. Those include bytes that a held write of the new
+// place would leave as they were. In a block of the new place the final write frees the others,
+// which then show the image; until then they hold the data, and data that repeats at the distance
+// of the move agrees with its copy there as well.
+bool PartCopied(const CarriedData& move, const Layout& layout)
 {
     const FlashRange from = move.places.from;
     const FlashRange to = move.places.to;
-    const RangeSet rest = Without(SetOf(from), SetOf(to));
+    RangeSet rest = Without(SetOf(from), SetOf(to));
+    for (const FlashRange block : BlocksHolding(to))
+        rest = Without(rest, Without(SetOf(block), layout.kept));
     return !rest.empty() && std::ranges::all_of(rest, [&](FlashRange part) {
         const FlashRange copy = RangeAt(part.begin - from.begin + to.begin, SizeOf(part));
         return std::ranges::equal(CurrentRomAt(part), CurrentRomAt(copy));
@@ -330,8 +339,21 @@ bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progre
         return TagHasMoved(move) && !IsErased(block) && ShowsImage(block, layout) != false &&
                HeldBytesShowTheCopy(block, move, layout);
     };
+    // Carried data may be FFh throughout, as an empty store is: a block of the new place that
+    // holds nothing else then looks erased once written. Where each byte that the block takes
+    // from the old place, clear of every new place, is FFh there still, the block holds its part
+    // of the data, written or not: the old place is freed only after the block is written.
+    const auto erasedAsTheData = [&](FlashRange block) {
+        const RangeSet part = Common(SetOf(DataPartOf(move.places, to)), SetOf(block));
+        return !part.empty() && IsErased(block) && ShowsImage(block, layout) != false &&
+               std::ranges::all_of(part, [&](FlashRange p) {
+                   const FlashRange source = RangeAt(p.begin - to.begin + from.begin, SizeOf(p));
+                   return !Touches(layout.newPlaces, source) && AllErased(CurrentRomAt(source));
+               });
+    };
     const auto written = [&](FlashRange block) {
-        return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block);
+        return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block) ||
+               erasedAsTheData(block);
     };
     return std::ranges::all_of(BlocksHolding(to), written) && !TagMissingAtNewPlace(move);
 }
@@ -456,7 +478,7 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     }
     // Where the new place lies on the old one, the final write of their block overwrites part of
     // the old place; the rest still holds the data, and so does the new place, once written.
-    if (Touches(SetOf(from), to) && newWritten && PartCopied(move))
+    if (Touches(SetOf(from), to) && newWritten && PartCopied(move, layout))
         return CarrySource::NewPlace;
     // Once the lists are written, a new place that no held write waits for holds the data: every
     // block of it went out before them. An old place that a write spoilt for good, or that holds

@@ -22,8 +22,8 @@ struct PlannedWrite {
     bool carries;
     // Held before the flash names the image's list: the flash's own list stays with the old places.
     bool keepsFlashList;
-    // Written as it ends before the lists, where a new place lies on its own old place: if the
-    // lists cannot follow, its held form puts the old place back.
+    // Written as it ends before the lists, where a new place lies on its own old place: where a
+    // later block of the lists is skipped, its held form puts the old place back.
     bool endsEarly = false;
     // The write after which the flash names the image's list.
     bool switchesLists = false;
