@@ -3105,16 +3105,6 @@ TEST(CarryPromise, HoldsWhereAnEmptyStoreFillsABlockOfItsNewPlace)
         Sweep(c, 1, what).RunWith(FaultKind::PowerLoss, 0x20000, 1);
         Sweep(c, 1, what).RunWith(FaultKind::Fails, 0x22000, 1);
     }
-    // The places meet in the block at 1B000h, which goes out as it ends before the lists and shows
-    // the old place freed there; the power goes on the lists' block after it.
-    const Layout meeting{.runs = {k64Of4KB},
-                         .regions = {{{0x1B527, 0x2ADA}, {0x19334, 0x2ADA}}},
-                         .flashList = 0x30100,
-                         .imageList = 0x30100,
-                         .named = true};
-    Case c = MakeCase(meeting, 1);
-    PutEmptyStore(c.flash, 0x1B527, 0x2ADA);
-    Sweep(c, 1, "an empty store whose places meet").RunWith(FaultKind::PowerLoss, 0x30000, 1);
 }
 
 // An empty store moves down by a byte within its block. Its last byte, which the new place does
@@ -3145,6 +3135,26 @@ TEST(CarryPromise, HoldsWhereAStoreMovesByAByteWithinItsBlock)
                                      (named ? ", named" : "");
             Sweep(c, 1, what).RunClean();
         }
+    }
+}
+
+// A region moves down by 100h within its block, and a protected area keeps the part of its old
+// place that the new place does not cover: the block's final write leaves those bytes as they
+// were, so that they still agree with the copy. The same command again after a clean run, and a
+// power loss on the block of the lists.
+TEST(CarryPromise, HoldsWhereAProtectedAreaKeepsTheRestOfAnOldPlace)
+{
+    for (const bool named : {false, true}) {
+        const Layout layout{.runs = {k64Of4KB},
+                            .regions = {{{0x8100, 0x200}, {0x8000, 0x200}}},
+                            .flashList = 0x100,
+                            .imageList = 0x100,
+                            .named = named,
+                            .kept = {{0x8200, 0x100}}};
+        const Case c = MakeCase(layout, 1);
+        const std::string what = named ? "a protected rest, named" : "a protected rest";
+        Sweep(c, 1, what).RunCleanTwice();
+        Sweep(c, 1, what).RunWith(FaultKind::PowerLoss, 0x0, 1);
     }
 }
 

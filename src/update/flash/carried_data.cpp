@@ -304,10 +304,10 @@ bool IsWritten(FlashRange block, const Layout& layout, const Progress& progress)
 
 // The old place agrees with the new one at every byte that the new place does not cover and that
 // the new place's final write leaves as it was: those in a block of the old place alone, which is
-// freed later, and those that a keep rule holds. Those include bytes that a held write of the new
-// place would leave as they were. In a block of the new place the final write frees the others,
-// which then show the image; until then they hold the data, and data that repeats at the distance
-// of the move agrees with its copy there as well.
+// freed later, and those in a protected area or the Secure Boot storage. Those include bytes that a
+// held write of the new place would leave as they were. In a block of the new place the final write
+// frees the others; until then they hold the data, and data that repeats at the distance of the
+// move agrees with its copy there as well.
 bool PartCopied(const CarriedData& move, const Layout& layout)
 {
     const FlashRange from = move.places.from;
@@ -339,21 +339,8 @@ bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progre
         return TagHasMoved(move) && !IsErased(block) && ShowsImage(block, layout) != false &&
                HeldBytesShowTheCopy(block, move, layout);
     };
-    // Carried data may be FFh throughout, as an empty store is: a block of the new place that
-    // holds nothing else then looks erased once written. Where each byte that the block takes
-    // from the old place, clear of every new place, is FFh there still, the block holds its part
-    // of the data, written or not: the old place is freed only after the block is written.
-    const auto erasedAsTheData = [&](FlashRange block) {
-        const RangeSet part = Common(SetOf(DataPartOf(move.places, to)), SetOf(block));
-        return !part.empty() && IsErased(block) && ShowsImage(block, layout) != false &&
-               std::ranges::all_of(part, [&](FlashRange p) {
-                   const FlashRange source = RangeAt(p.begin - to.begin + from.begin, SizeOf(p));
-                   return !Touches(layout.newPlaces, source) && AllErased(CurrentRomAt(source));
-               });
-    };
     const auto written = [&](FlashRange block) {
-        return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block) ||
-               erasedAsTheData(block);
+        return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block);
     };
     return std::ranges::all_of(BlocksHolding(to), written) && !TagMissingAtNewPlace(move);
 }
@@ -501,12 +488,16 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
 constexpr const char* kSourceNames[] = {"old place", "new place", "neither place", "firmware's"};
 
 // The old places are the firmware's private regions, which it keeps, but what stands there is
-// what the judgement is about.
+// what the judgement is about. A protected area or the Secure Boot storage keeps its bytes in
+// every write, an old place's among them.
 Layout LayoutOf(const RangeSet& kept)
 {
     Layout layout{.kept = kept};
     for (const CarriedData& move : g_CarriedData)
         RemoveRange(layout.kept, move.places.from);
+    for (const FlashRange& area : g_ReservedRanges.protectedAreas)
+        AddRange(layout.kept, area);
+    AddRange(layout.kept, g_SecureBootRanges.nvStorage);
     for (const CarriedData& move : g_CarriedData) {
         AddRange(layout.newPlaces, move.places.to);
         AddRange(layout.oldPlaces, move.places.from);
