@@ -3158,6 +3158,33 @@ TEST(CarryPromise, HoldsWhereAProtectedAreaKeepsTheRestOfAnOldPlace)
     }
 }
 
+// A protected area keeps the image's list from being written, so the flash goes on naming the old
+// places, which are kept: a region whose new place lies on its own old place cannot be moved.
+TEST(CarryPromise, RefusesANewPlaceOnAnOldPlaceThatStaysNamed)
+{
+    for (const bool named : {false, true}) {
+        const Layout layout{.runs = {k64Of4KB},
+                            .regions = {{{0x8100, 0x200}, {0x8000, 0x200}}},
+                            .flashList = 0x100,
+                            .imageList = 0x3000,
+                            .named = named,
+                            .kept = {{0x3000, 0x40}}};
+        const Case c = MakeCase(layout, 1);
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        const char* const tool = std::getenv("K4R_CARRY_TOOL");
+        Arguments arguments = OptionsOf(c);
+        arguments.insert(arguments.begin(), "NEW.FD");
+        Board board("", c.flash);
+        board.Keys(BoardKeys(c));
+        board.disk.Write("NEW.FD", c.image);
+        const RunResult run = board.Run(arguments, {.program = tool != nullptr ? tool : ""});
+        EXPECT_EQ(run.status, kErrorBeforeFlash) << Shown{run};
+        EXPECT_TRUE(run.Says("the flash would still name it once other data is there"))
+            << Shown{run};
+        EXPECT_THAT(board.Flash(), SameBytes(c.flash));
+    }
+}
+
 // Data that repeats at the distance of its move agrees at its old offsets with what a write would
 // put at the new ones: a region moves down by 100h within the block at 8000h and on into 9000h,
 // and its last 200h bytes are one record of 100h twice. A clean run, and a failed call on a plain

@@ -425,8 +425,6 @@ bool CheckCarriedDataPlan()
     RangeSet newPlaces;
     for (const CarryOver& move : MovesToCopy())
         AddRange(newPlaces, move.to);
-    // The new places that this update actually writes.
-    const RangeSet overwritten = Common(newPlaces, written);
     for (const CarriedData& move : g_CarriedData) {
         const FlashRange from = move.places.from;
         const FlashRange to = move.places.to;
@@ -434,7 +432,9 @@ bool CheckCarriedDataPlan()
             continue;
         if (Touches(written, from) && !Covers(written, to))
             return RefuseCarry(to, "a keep rule covers the new place");
-        if (g_bKeepOldPlaces && !move.tagged && Touches(overwritten, from))
+        // Kept, the old place goes on being named, and is not written: no new place may lie on it,
+        // which would either get other data written over it or, kept, not get its own.
+        if (g_bKeepOldPlaces && !move.tagged && Touches(newPlaces, from))
             return RefuseCarry(from, "the flash would still name it once other data is there");
     }
     // A locked block that the move needs, one of the lists among them, is refused before any
