@@ -917,6 +917,21 @@ Arguments OptionsOf(const Case& c)
     return options;
 }
 
+// The update as a user types it: the image, then the options of the layout.
+Arguments UpdateArguments(const Case& c)
+{
+    Arguments arguments = OptionsOf(c);
+    arguments.insert(arguments.begin(), "NEW.FD");
+    return arguments;
+}
+
+// The tool under test: K4R_CARRY_TOOL, where set, names a build other than the project's own.
+RunOptions ToolOptions()
+{
+    const char* const tool = std::getenv("K4R_CARRY_TOOL");
+    return {.program = tool != nullptr ? tool : ""};
+}
+
 enum class FaultKind { PowerLoss, CorruptOnce, CorruptForGood, Fails };
 
 struct Fault {
@@ -1257,13 +1272,7 @@ private:
         return Update();
     }
 
-    RunResult Update() const
-    {
-        Arguments arguments = OptionsOf(c_);
-        arguments.insert(arguments.begin(), "NEW.FD");
-        const char* const tool = std::getenv("K4R_CARRY_TOOL");
-        return board_->Run(arguments, {.program = tool != nullptr ? tool : ""});
-    }
+    RunResult Update() const { return board_->Run(UpdateArguments(c_), ToolOptions()); }
 
     std::string Context() const
     {
@@ -2956,8 +2965,7 @@ void RefusesTheSecondOfTwoUpdates(bool emptyStore)
         PutEmptyStore(c.image, 0xA000);
         Patch(later, 0x20000, Cut(c.image, 0x20000, 0x1000));
     }
-    const char* const tool = std::getenv("K4R_CARRY_TOOL");
-    const RunOptions options{.program = tool != nullptr ? tool : ""};
+    const RunOptions options = ToolOptions();
     Board board("", c.flash);
     board.Keys(BoardKeys(c));
     board.disk.Write("FIRST.FD", c.image);
@@ -3171,13 +3179,10 @@ TEST(CarryPromise, RefusesANewPlaceOnAnOldPlaceThatStaysNamed)
                             .kept = {{0x3000, 0x40}}};
         const Case c = MakeCase(layout, 1);
         SCOPED_TRACE(named ? "named" : "unnamed");
-        const char* const tool = std::getenv("K4R_CARRY_TOOL");
-        Arguments arguments = OptionsOf(c);
-        arguments.insert(arguments.begin(), "NEW.FD");
         Board board("", c.flash);
         board.Keys(BoardKeys(c));
         board.disk.Write("NEW.FD", c.image);
-        const RunResult run = board.Run(arguments, {.program = tool != nullptr ? tool : ""});
+        const RunResult run = board.Run(UpdateArguments(c), ToolOptions());
         EXPECT_EQ(run.status, kErrorBeforeFlash) << Shown{run};
         EXPECT_TRUE(run.Says("the flash would still name it once other data is there"))
             << Shown{run};
@@ -3421,10 +3426,8 @@ TEST(CarryPromise, KeepsTheCopyWhereAnEarlyBlockIsWrittenBackSpoilt)
             .skipped = Span{0x0, 0x1000}};
         const Case c = MakeCase(layout, 1);
         SCOPED_TRACE(named ? "named" : "unnamed");
-        const char* const tool = std::getenv("K4R_CARRY_TOOL");
-        const RunOptions options{.program = tool != nullptr ? tool : ""};
-        Arguments arguments = OptionsOf(c);
-        arguments.insert(arguments.begin(), "NEW.FD");
+        const RunOptions options = ToolOptions();
+        const Arguments arguments = UpdateArguments(c);
         const auto boardWith = [&](const std::string& keys) {
             auto board = std::make_unique<Board>("", c.flash);
             board->Keys(BoardKeys(c) + keys);
