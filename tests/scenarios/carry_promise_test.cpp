@@ -58,6 +58,8 @@ struct Layout {
     // Where the firmware names other places than the flash's list, in its order: in part, or
     // those of a build that it ran before the last update.
     std::optional<std::vector<Span>> firmware = std::nullopt;
+    // The start of a block that holds the version table, in both builds, of two versions.
+    std::optional<uint32_t> versionTable = std::nullopt;
 };
 
 std::string Hex(uint32_t value)
@@ -146,6 +148,10 @@ Case MakeCase(const Layout& layout, uint32_t seed)
             Patch(c.flash, area.from.offset, TextBytes(kTags[k]));
         if (End(area.to) <= c.size)
             Patch(c.image, area.to.offset, TextBytes(kTags[k]));
+    }
+    if (layout.versionTable) {
+        Patch(c.flash, *layout.versionTable, MakeVersionTable("SAMPLE", "1"));
+        Patch(c.image, *layout.versionTable, MakeVersionTable("SAMPLE", "2"));
     }
     if (c.Moves()) {
         std::vector<Span> from;
@@ -873,7 +879,10 @@ std::string Literal(const Layout& layout)
     if (layout.skipped)
         text << ",\n .skipped = Span" << span(*layout.skipped);
     text << ",\n .direct = " << (layout.direct ? "true" : "false") << ",\n .unchanged = {"
-         << unchanged << "}}";
+         << unchanged << '}';
+    if (layout.versionTable)
+        text << ",\n .versionTable = " << Hex(*layout.versionTable);
+    text << '}';
     return text.str();
 }
 
@@ -1639,6 +1648,41 @@ void DrawAlikeBytes(Case& c, uint32_t seed)
     }
 }
 
+// An image of a real build holds a version table, in a block that the update writes with the
+// lists, and from which a second run reads whether that turn went out. Half of the layouts get one,
+// in a block clear of every place, list and rule, drawn from a source of its own so that the rest
+// of a seed's layout stays as it was. K4R_CARRY_TABLE=0 draws none.
+void DrawVersionTable(Layout& layout, uint32_t seed)
+{
+    const char* const wanted = std::getenv("K4R_CARRY_TABLE");
+    std::mt19937 random(seed ^ 0x7AB1Eu);
+    if ((wanted != nullptr && std::string(wanted) == "0") || random() % 2 == 0)
+        return;
+    std::vector<Span> taken = layout.kept;
+    if (!layout.regions.empty()) {
+        taken.push_back(ListAt(layout.flashList, layout.regions.size()));
+        taken.push_back(ListAt(layout.imageList, layout.regions.size()));
+    }
+    for (const std::vector<Move>* moves : {&layout.regions, &layout.areas}) {
+        for (const Move& move : *moves) {
+            taken.push_back(move.from);
+            taken.push_back(move.to);
+        }
+    }
+    for (const std::optional<Span>& rule : {layout.locked, layout.skipped}) {
+        if (rule)
+            taken.push_back(*rule);
+    }
+    std::vector<Span> free;
+    for (const Span& block : BlocksOf(layout)) {
+        const bool clear = std::ranges::none_of(taken, [&](Span s) { return Overlap(s, block); });
+        if (clear && std::ranges::find(layout.unchanged, block.offset) == layout.unchanged.end())
+            free.push_back(block);
+    }
+    if (!free.empty())
+        layout.versionTable = free[random() % free.size()].offset;
+}
+
 class CarryPromise : public testing::TestWithParam<int> {};
 
 TEST_P(CarryPromise, HoldsOnRandomLayouts)
@@ -1649,7 +1693,9 @@ TEST_P(CarryPromise, HoldsOnRandomLayouts)
     int failing = 0;
     // A seed's sweep stops at its first failure, and the next seed's begins.
     for (const int seed : seeds) {
-        Case c = MakeCase(Generator(seed).Make(), seed);
+        Layout layout = Generator(seed).Make();
+        DrawVersionTable(layout, static_cast<uint32_t>(seed));
+        Case c = MakeCase(layout, seed);
         if (DrawsAlikeBytes())
             DrawAlikeBytes(c, static_cast<uint32_t>(seed));
         Sweep sweep(c, seed, "seed " + std::to_string(seed));
@@ -3164,6 +3210,24 @@ TEST(CarryPromise, HoldsWhereAProtectedAreaKeepsTheRestOfAnOldPlace)
         Sweep(c, 1, what).RunCleanTwice();
         Sweep(c, 1, what).RunWith(FaultKind::PowerLoss, 0x0, 1);
     }
+}
+
+// The flash shows its version table, and the firmware names no region. A power loss on the block
+// of the flash's list erases it, and the flash then looks like an old build without a list: the
+// second run must stop before writing rather than write the image over data that it cannot find.
+// A lock over the lists hides the list from the first run in the same way.
+TEST(CarryPromise, StopsWhereTheListIsLostBehindAVersionTable)
+{
+    const Layout layout{.runs = {k64Of4KB},
+                        .regions = {{{0x8000, 0x800}, {0x20000, 0x800}}},
+                        .flashList = 0x100,
+                        .imageList = 0x100,
+                        .versionTable = 0x30000};
+    Sweep(MakeCase(layout, 1), 1, "a list lost behind a version table")
+        .RunWith(FaultKind::PowerLoss, 0x0, 1);
+    Layout locked = layout;
+    locked.locked = Span{0x0, 0x1000};
+    Sweep(MakeCase(locked, 1), 1, "a list behind a lock, and a version table").RunClean();
 }
 
 // A protected area keeps the image's list from being written, so the flash goes on naming the old

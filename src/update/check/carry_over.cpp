@@ -133,9 +133,48 @@ bool HalfSwitched(const RegionList& list, const RegionList& firmware, const Regi
     return old && now;
 }
 
+// Set where neither the flash nor the firmware names a region, but the image does.
+bool g_bListUnseen;
+
+// Where the new image holds its list of regions; empty where it holds none.
+FlashRange ImageListRange()
+{
+    const auto table = FindPrivateRegionTable(NewImageAt(WholePart()));
+    return table ? RangeAt(g_dwRomBase + table->begin, SizeOf(*table)) : FlashRange{};
+}
+
+// A block that holds FFh throughout where the new image has other bytes: what a power loss on
+// its write leaves.
+std::optional<FlashRange> ErasedBlock()
+{
+    for (const FlashBlockEntry& entry : g_FlashBlockTable) {
+        const FlashRange block = RangeOf(entry);
+        if (AllErased(CurrentRomAt(block)) && !AllErased(NewImageAt(block)))
+            return block;
+    }
+    return std::nullopt;
+}
+
+// A flash that shows its version table but no list of regions may hold an old build that had
+// none; but a power loss on the block of its list leaves it so as well, with that block erased,
+// and a lock over it hides it. A lock is looked for where the image has its list, where the
+// flash's most likely stands too. Refuses where the list may be lost.
+bool CheckListNotLost()
+{
+    if (!g_bListUnseen)
+        return true;
+    if (const std::optional<FlashRange> erased = ErasedBlock())
+        return RefuseCarry(*erased, "a block that may have held the flash's list is erased");
+    const FlashRange imageList = ImageListRange();
+    if (imageList.begin != imageList.end && !CurrentRomHolds(imageList))
+        return RefuseCarry(imageList, "a lock may hide the flash's list");
+    return true;
+}
+
 // Without a list of its own the flash has its regions where the firmware names them. That can be
 // relied on only while the flash shows its version table, in which the list would stand, and
-// only for a firmware whose list pairs with the image's.
+// only for a firmware whose list pairs with the image's. Where the firmware names none, the flash
+// may hold an old build that had no list, which `CheckListNotLost` judges once the image is loaded.
 bool UseFirmwareList()
 {
     g_pOldPrivateRegions = &g_FwPrivateRegions;
@@ -148,6 +187,7 @@ bool UseFirmwareList()
         if (g_FwPrivateRegions.empty())
             return RefuseCarry(std::nullopt, "the flash names no list");
     }
+    g_bListUnseen = g_FwPrivateRegions.empty();
     switch (ComparePrivateRegionMaps(g_FwPrivateRegions, image)) {
     case PrivateMapChange::CountDiffers:
         return g_FwPrivateRegions.empty() ||
@@ -187,6 +227,7 @@ bool ListCutShort()
 bool ChooseOldPrivateRegions(bool flashListed)
 {
     g_bListsWritten = false;
+    g_bListUnseen = false;
     if (flashListed && ListCutShort()) {
         if (g_FwPrivateRegions.empty())
             return RefuseCarry(g_FlashPrivateRegionTable, "a block of the flash's list is erased");
@@ -386,6 +427,8 @@ bool RegionMove(const std::vector<RegionMoveDescriptor>& moves)
 
 bool SettleCarriedData()
 {
+    if (!CheckListNotLost())
+        return false;
     // Bytes that may hold the flash's own in a block that an earlier run wrote.
     RangeSet kept = Without(SetOf(WholePart()), RequestedRanges());
     for (const RangeSet* set :
