@@ -1607,8 +1607,9 @@ void PutEmptyStore(Bytes& flash, uint32_t at, uint32_t size = kEmptyStoreSize)
 }
 
 // The sweep draws what the bytes of a layout hold too, not only where its places are: data at an
-// old place that is an empty store, or that repeats at the distance of its move, and a new image
-// that leaves an old place erased. Bytes alike by chance are what a second run can mistake for a
+// old place that is an empty store, or that repeats at the distance of its move, a new image that
+// leaves an old place erased, both of the first and the last at once, and an old build erased at
+// a new place. Bytes alike by chance are what a second run can mistake for a
 // write. K4R_CARRY_ALIKE=0 draws the places alone, as the sweep did before.
 bool DrawsAlikeBytes()
 {
@@ -1646,12 +1647,30 @@ void DrawAlikeBytes(Case& c, uint32_t seed)
             Patch(c.image, from.offset, Bytes(from.size, kErased));
         }
     }
+    // Drawn from a source of their own, so that the draws above stay as they were: an empty store
+    // that the new image leaves erased at its old place, where the store's own bytes and the
+    // image's agree; and an old build erased at a new place, as free room is.
+    std::mt19937 more(seed ^ 0xE4A5Eu);
+    for (const Move& region : c.layout.regions) {
+        const uint32_t draw = more() % 6;
+        const bool clear = std::ranges::none_of(
+            others, [&](Span s) { return Overlap(s, region.from) || Overlap(s, region.to); });
+        if (Stays(region) || End(region.from) > c.size || End(region.to) > c.size || !clear)
+            continue;
+        if (draw == 0) {
+            PutEmptyStore(c.flash, region.from.offset, region.from.size);
+            Patch(c.image, region.from.offset, Bytes(region.from.size, kErased));
+        } else if (draw == 1 && !Overlap(region.from, region.to)) {
+            Patch(c.flash, region.to.offset, Bytes(region.to.size, kErased));
+        }
+    }
 }
 
 // An image of a real build holds a version table, in a block that the update writes with the
-// lists, and from which a second run reads whether that turn went out. Half of the layouts get one,
-// in a block clear of every place, list and rule, drawn from a source of its own so that the rest
-// of a seed's layout stays as it was. K4R_CARRY_TABLE=0 draws none.
+// lists, and from which a second run reads whether that turn went out. Half of the layouts draw
+// one, in a block clear of every place, list and rule that the update changes, where there is such
+// a block: about two in five get one. It is drawn from a source of its own, so that the rest of a
+// seed's layout stays as it was. K4R_CARRY_TABLE=0 draws none.
 void DrawVersionTable(Layout& layout, uint32_t seed)
 {
     const char* const wanted = std::getenv("K4R_CARRY_TABLE");
@@ -3213,21 +3232,39 @@ TEST(CarryPromise, HoldsWhereAProtectedAreaKeepsTheRestOfAnOldPlace)
 }
 
 // The flash shows its version table, and the firmware names no region. A power loss on the block
-// of the flash's list erases it, and the flash then looks like an old build without a list: the
-// second run must stop before writing rather than write the image over data that it cannot find.
-// A lock over the lists hides the list from the first run in the same way.
+// of the flash's list erases it, and a write of it spoilt for good in the list's tag (the
+// simulator spoils the byte at 800h) leaves no list either: the flash then looks like an old build
+// without a list, and the second run must stop before writing rather than write the image over
+// data that it cannot find. A lock over the lists hides the list from the first run in the same
+// way. But an old build without a list, erased elsewhere as free room is, has nothing to carry:
+// a first run updates it.
 TEST(CarryPromise, StopsWhereTheListIsLostBehindAVersionTable)
 {
-    const Layout layout{.runs = {k64Of4KB},
-                        .regions = {{{0x8000, 0x800}, {0x20000, 0x800}}},
-                        .flashList = 0x100,
-                        .imageList = 0x100,
-                        .versionTable = 0x30000};
+    const auto layoutWithListsAt = [](uint32_t lists) {
+        return Layout{.runs = {k64Of4KB},
+                      .regions = {{{0x8000, 0x800}, {0x20000, 0x800}}},
+                      .flashList = lists,
+                      .imageList = lists,
+                      .versionTable = 0x30000};
+    };
+    const Layout layout = layoutWithListsAt(0x100);
     Sweep(MakeCase(layout, 1), 1, "a list lost behind a version table")
         .RunWith(FaultKind::PowerLoss, 0x0, 1);
+    Sweep(MakeCase(layoutWithListsAt(0x7FC), 1), 1, "a list's tag spoilt behind a version table")
+        .RunWith(FaultKind::CorruptForGood, 0x0, 1);
     Layout locked = layout;
     locked.locked = Span{0x0, 0x1000};
     Sweep(MakeCase(locked, 1), 1, "a list behind a lock, and a version table").RunClean();
+
+    Case listless = MakeCase(layout, 1);
+    Patch(listless.flash, 0x100, RandomBytes(ListAt(0x100, 1).size, 2));
+    Patch(listless.flash, 0x38000, Bytes(0x1000, kErased));
+    Board board("", listless.flash);
+    board.Keys(BoardKeys(listless));
+    board.disk.Write("NEW.FD", listless.image);
+    const RunResult run = board.Run(UpdateArguments(listless), ToolOptions());
+    EXPECT_EQ(run.status, 0) << Shown{run};
+    EXPECT_THAT(board.Flash(), SameBytes(listless.image)) << "an old build without a list";
 }
 
 // A protected area keeps the image's list from being written, so the flash goes on naming the old

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -133,6 +134,9 @@ bool HalfSwitched(const RegionList& list, const RegionList& firmware, const Regi
     return old && now;
 }
 
+// A write that fails its read-back for good leaves all but a few bytes of the block as written.
+constexpr size_t kMostSpoiltListBytes = 4;
+
 // Set where neither the flash nor the firmware names a region, but the image does.
 bool g_bListUnseen;
 
@@ -143,30 +147,59 @@ FlashRange ImageListRange()
     return table ? RangeAt(g_dwRomBase + table->begin, SizeOf(*table)) : FlashRange{};
 }
 
-// A block that holds FFh throughout where the new image has other bytes: what a power loss on
-// its write leaves.
-std::optional<FlashRange> ErasedBlock()
+// The bytes in front of the address are the start of a list's tag, which goes on no further.
+bool EndsInListTag(uint64_t address)
+{
+    constexpr std::string_view kTag = "$KOVRA";
+    for (size_t length = kTag.size() - 1; length > 0; --length) {
+        if (address - g_dwRomBase < length)
+            continue;
+        const ByteView before = CurrentRomAt(RangeAt(address - length, length));
+        if (std::ranges::equal(before, AsBytes(kTag.substr(0, length))))
+            return true;
+    }
+    return false;
+}
+
+// A block that a write of the flash's list went wrong in: where the image has its list, erased,
+// as a power loss leaves it, or holding the new image but for a few bytes, as a write spoilt for
+// good does; or erased right behind the start of a list's tag. An old build holds its own bytes.
+std::optional<FlashRange> ListBlockCutOff(FlashRange imageList)
 {
     for (const FlashBlockEntry& entry : g_FlashBlockTable) {
         const FlashRange block = RangeOf(entry);
-        if (AllErased(CurrentRomAt(block)) && !AllErased(NewImageAt(block)))
+        if (!CurrentRomHolds(block))
+            continue;
+        const ByteView flash = CurrentRomAt(block);
+        const ByteView image = NewImageAt(block);
+        if (flash.size() != image.size())
+            continue;
+        const bool erased = AllErased(flash) && !AllErased(image);
+        if (erased && EndsInListTag(block.begin))
+            return block;
+        if (!Touches(SetOf(block), imageList))
+            continue;
+        size_t differing = 0;
+        for (size_t k = 0; k < flash.size(); ++k)
+            differing += flash[k] != image[k];
+        if (erased || (differing > 0 && differing <= kMostSpoiltListBytes))
             return block;
     }
     return std::nullopt;
 }
 
 // A flash that shows its version table but no list of regions may hold an old build that had
-// none; but a power loss on the block of its list leaves it so as well, with that block erased,
-// and a lock over it hides it. A lock is looked for where the image has its list, where the
-// flash's most likely stands too. Refuses where the list may be lost.
+// none; but a write of the block of its list that went wrong leaves it so as well. Where that
+// block is the image's list's, which is where the flash's most likely stands, it shows the failed
+// write; a lock over it hides it. Refuses where the list may be lost.
 bool CheckListNotLost()
 {
-    if (!g_bListUnseen)
-        return true;
-    if (const std::optional<FlashRange> erased = ErasedBlock())
-        return RefuseCarry(*erased, "a block that may have held the flash's list is erased");
     const FlashRange imageList = ImageListRange();
-    if (imageList.begin != imageList.end && !CurrentRomHolds(imageList))
+    if (!g_bListUnseen || imageList.begin == imageList.end)
+        return true;
+    if (const std::optional<FlashRange> block = ListBlockCutOff(imageList))
+        return RefuseCarry(*block, "a write of the block of the flash's list went wrong");
+    if (!CurrentRomHolds(imageList))
         return RefuseCarry(imageList, "a lock may hide the flash's list");
     return true;
 }
@@ -342,11 +375,9 @@ std::vector<FirstRunWrite> PlanFirstRunWrites()
 {
     if (g_bListsWritten)
         return {};
-    if (const auto table = FindPrivateRegionTable(NewImageAt(WholePart()))) {
-        const FlashRange list = RangeAt(g_dwRomBase + table->begin, SizeOf(*table));
-        if (std::ranges::equal(CurrentRomAt(list), NewImageAt(list)))
-            return {};
-    }
+    const FlashRange list = ImageListRange();
+    if (list.begin != list.end && std::ranges::equal(CurrentRomAt(list), NewImageAt(list)))
+        return {};
     SettleOldPlacesKept();
     PlanBlockWrites();
     const RangeSet freedOlds = FreedOldPlaces();
