@@ -1647,9 +1647,10 @@ void DrawAlikeBytes(Case& c, uint32_t seed)
             Patch(c.image, from.offset, Bytes(from.size, kErased));
         }
     }
-    // Drawn from a source of their own, so that the draws above stay as they were: an empty store
-    // that the new image leaves erased at its old place, where the store's own bytes and the
-    // image's agree; and an old build erased at a new place, as free room is.
+    // Drawn from a source of their own, so that the draws above keep their sequence, though a
+    // region may take both: an empty store that the new image leaves erased at its old place,
+    // where the store's own bytes and the image's agree; and an old build erased at a new place, as
+    // free room is, or another region's data where that place lies on its old place.
     std::mt19937 more(seed ^ 0xE4A5Eu);
     for (const Move& region : c.layout.regions) {
         const uint32_t draw = more() % 6;
@@ -3233,11 +3234,11 @@ TEST(CarryPromise, HoldsWhereAProtectedAreaKeepsTheRestOfAnOldPlace)
 
 // The flash shows its version table, and the firmware names no region. A power loss on the block
 // of the flash's list erases it, and a write of it spoilt for good in the list's tag (the
-// simulator spoils the byte at 800h) leaves no list either: the flash then looks like an old build
-// without a list, and the second run must stop before writing rather than write the image over
-// data that it cannot find. A lock over the lists hides the list from the first run in the same
-// way. But an old build without a list, erased elsewhere as free room is, has nothing to carry:
-// a first run updates it.
+// simulator spoils the byte at 800h) leaves no list either, protected bytes in the block or not:
+// the flash then looks like an old build without a list, and the second run must stop before
+// writing rather than write the image over data that it cannot find. A lock over the lists hides
+// the list from the first run in the same way. But an old build without a list, erased elsewhere as
+// free room is, has nothing to carry: a first run updates it.
 TEST(CarryPromise, StopsWhereTheListIsLostBehindAVersionTable)
 {
     const auto layoutWithListsAt = [](uint32_t lists) {
@@ -3250,8 +3251,13 @@ TEST(CarryPromise, StopsWhereTheListIsLostBehindAVersionTable)
     const Layout layout = layoutWithListsAt(0x100);
     Sweep(MakeCase(layout, 1), 1, "a list lost behind a version table")
         .RunWith(FaultKind::PowerLoss, 0x0, 1);
-    Sweep(MakeCase(layoutWithListsAt(0x7FC), 1), 1, "a list's tag spoilt behind a version table")
-        .RunWith(FaultKind::CorruptForGood, 0x0, 1);
+    // Also where a protected area in the list's block keeps bytes that differ from the image's.
+    for (const std::vector<Span>& kept : {std::vector<Span>{}, {{0xC00, 0x10}}}) {
+        Layout spoilt = layoutWithListsAt(0x7FC);
+        spoilt.kept = kept;
+        Sweep(MakeCase(spoilt, 1), 1, "a list's tag spoilt behind a version table")
+            .RunWith(FaultKind::CorruptForGood, 0x0, 1);
+    }
     Layout locked = layout;
     locked.locked = Span{0x0, 0x1000};
     Sweep(MakeCase(locked, 1), 1, "a list behind a lock, and a version table").RunClean();

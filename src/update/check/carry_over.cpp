@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string_view>
 
 namespace {
 
@@ -134,8 +133,10 @@ bool HalfSwitched(const RegionList& list, const RegionList& firmware, const Regi
     return old && now;
 }
 
-// A write that fails its read-back for good leaves all but a few bytes of the block as written.
+// A write that fails its read-back for good leaves all but a few bytes of the block as written;
+// only where many bytes are compared do a few that differ show it.
 constexpr size_t kMostSpoiltListBytes = 4;
+constexpr size_t kFewestBytesToTellWritten = 64;
 
 // Set where neither the flash nor the firmware names a region, but the image does.
 bool g_bListUnseen;
@@ -150,39 +151,56 @@ FlashRange ImageListRange()
 // The bytes in front of the address are the start of a list's tag, which goes on no further.
 bool EndsInListTag(uint64_t address)
 {
-    constexpr std::string_view kTag = "$KOVRA";
-    for (size_t length = kTag.size() - 1; length > 0; --length) {
-        if (address - g_dwRomBase < length)
-            continue;
-        const ByteView before = CurrentRomAt(RangeAt(address - length, length));
-        if (std::ranges::equal(before, AsBytes(kTag.substr(0, length))))
-            return true;
-    }
-    return false;
+    constexpr uint64_t kMostBytes = 5;
+    const uint64_t length = std::min(address - g_dwRomBase, kMostBytes);
+    return EndsInPartOfKovraSig(CurrentRomAt(RangeAt(address - length, length)));
 }
 
-// A block that a write of the flash's list went wrong in: where the image has its list, erased,
-// as a power loss leaves it, or holding the new image but for a few bytes, as a write spoilt for
-// good does; or erased right behind the start of a list's tag. An old build holds its own bytes.
-std::optional<FlashRange> ListBlockCutOff(FlashRange imageList)
+// Bytes of a block that may hold the flash's own whether or not the block was written: the
+// image's regions, protected areas and the Secure Boot storage. Old places are not known here.
+RangeSet KnownToHoldTheFlashs()
 {
-    for (const FlashBlockEntry& entry : g_FlashBlockTable) {
-        const FlashRange block = RangeOf(entry);
-        if (!CurrentRomHolds(block))
-            continue;
-        const ByteView flash = CurrentRomAt(block);
-        const ByteView image = NewImageAt(block);
-        if (flash.size() != image.size())
-            continue;
-        const bool erased = AllErased(flash) && !AllErased(image);
-        if (erased && EndsInListTag(block.begin))
-            return block;
-        if (!Touches(SetOf(block), imageList))
-            continue;
-        size_t differing = 0;
+    RangeSet kept = g_ReservedRanges.protectedAreas;
+    AddRange(kept, g_SecureBootRanges.nvStorage);
+    if (g_pNewPrivateRegions != nullptr) {
+        for (const RegionMapEntry& region : *g_pNewPrivateRegions)
+            AddRange(kept, RangeAt(region.address, region.size));
+    }
+    return kept;
+}
+
+// The block went out, whole or spoilt by a few bytes: the bytes outside the image's list and
+// outside what may hold the flash's own hold the new image's.
+bool WentOut(FlashRange block, FlashRange imageList, const RangeSet& kept)
+{
+    size_t compared = 0;
+    size_t differing = 0;
+    for (const FlashRange& part : Without(Without(SetOf(block), SetOf(imageList)), kept)) {
+        const ByteView flash = CurrentRomAt(part);
+        const ByteView image = NewImageAt(part);
+        compared += flash.size();
         for (size_t k = 0; k < flash.size(); ++k)
             differing += flash[k] != image[k];
-        if (erased || (differing > 0 && differing <= kMostSpoiltListBytes))
+    }
+    return compared >= kFewestBytesToTellWritten && differing <= kMostSpoiltListBytes;
+}
+
+// A block that a write of the flash's list went wrong in, which this run writes: where the image
+// has its list, erased, as a power loss leaves it, or written, whole or spoilt, while the flash
+// shows no list; or erased right behind the start of a list's tag. An old build holds its own
+// bytes there.
+std::optional<FlashRange> ListBlockCutOff(FlashRange imageList)
+{
+    const RangeSet kept = KnownToHoldTheFlashs();
+    const RangeSet requested = Without(RequestedRanges(), g_ReservedRanges.protectedAreas);
+    for (const FlashBlockEntry& entry : g_FlashBlockTable) {
+        const FlashRange block = RangeOf(entry);
+        if (!CurrentRomHolds(block) || !Touches(requested, block))
+            continue;
+        const bool erased = AllErased(CurrentRomAt(block)) && !AllErased(NewImageAt(block));
+        if (erased && EndsInListTag(block.begin))
+            return block;
+        if (Touches(SetOf(block), imageList) && (erased || WentOut(block, imageList, kept)))
             return block;
     }
     return std::nullopt;

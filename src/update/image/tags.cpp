@@ -3,6 +3,7 @@
 
 #include "lib/text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -147,6 +148,17 @@ TagSearch FindRDateSig(ByteView data)
 TagSearch FindKovraSig(ByteView data)
 {
     return FindFirst(data, "$KOVRA");
+}
+
+bool EndsInPartOfKovraSig(ByteView data)
+{
+    constexpr HiddenTag kTag("$KOVRA");
+    const std::string tag = kTag.Text();
+    for (size_t length = std::min(data.size(), tag.size() - 1); length > 0; --length) {
+        if (std::ranges::equal(data.last(length), AsBytes(tag).first(length)))
+            return true;
+    }
+    return false;
 }
 
 TagSearch FindPtaSig(ByteView data)
