@@ -3262,15 +3262,20 @@ TEST(CarryPromise, StopsWhereTheListIsLostBehindAVersionTable)
     locked.locked = Span{0x0, 0x1000};
     Sweep(MakeCase(locked, 1), 1, "a list behind a lock, and a version table").RunClean();
 
-    Case listless = MakeCase(layout, 1);
-    Patch(listless.flash, 0x100, RandomBytes(ListAt(0x100, 1).size, 2));
-    Patch(listless.flash, 0x38000, Bytes(0x1000, kErased));
-    Board board("", listless.flash);
-    board.Keys(BoardKeys(listless));
-    board.disk.Write("NEW.FD", listless.image);
-    const RunResult run = board.Run(UpdateArguments(listless), ToolOptions());
-    EXPECT_EQ(run.status, 0) << Shown{run};
-    EXPECT_THAT(board.Flash(), SameBytes(listless.image)) << "an old build without a list";
+    // The old build's list's block is erased elsewhere, or the same in both builds but the list.
+    for (const bool alike : {false, true}) {
+        Case listless = MakeCase(layout, 1);
+        if (alike)
+            Patch(listless.flash, 0x0, Cut(listless.image, 0x0, 0x1000));
+        Patch(listless.flash, 0x100, RandomBytes(ListAt(0x100, 1).size, 2));
+        Patch(listless.flash, 0x38000, Bytes(0x1000, kErased));
+        Board board("", listless.flash);
+        board.Keys(BoardKeys(listless));
+        board.disk.Write("NEW.FD", listless.image);
+        const RunResult run = board.Run(UpdateArguments(listless), ToolOptions());
+        EXPECT_EQ(run.status, 0) << Shown{run};
+        EXPECT_THAT(board.Flash(), SameBytes(listless.image)) << "an old build without a list";
+    }
 }
 
 // A protected area keeps the image's list from being written, so the flash goes on naming the old

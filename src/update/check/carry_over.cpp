@@ -169,13 +169,14 @@ RangeSet KnownToHoldTheFlashs()
     return kept;
 }
 
-// The block went out, whole or spoilt by a few bytes: the bytes outside the image's list and
-// outside what may hold the flash's own hold the new image's.
-bool WentOut(FlashRange block, FlashRange imageList, const RangeSet& kept)
+// The block went out, whole or spoilt by a few bytes: outside what may hold the flash's own, it
+// holds the new image's bytes. The image's list counts too: an old build without one holds other
+// bytes there, in more places than a spoilt write leaves.
+bool WentOut(FlashRange block, const RangeSet& kept)
 {
     size_t compared = 0;
     size_t differing = 0;
-    for (const FlashRange& part : Without(Without(SetOf(block), SetOf(imageList)), kept)) {
+    for (const FlashRange& part : Without(SetOf(block), kept)) {
         const ByteView flash = CurrentRomAt(part);
         const ByteView image = NewImageAt(part);
         compared += flash.size();
@@ -200,7 +201,7 @@ std::optional<FlashRange> ListBlockCutOff(FlashRange imageList)
         const bool erased = AllErased(CurrentRomAt(block)) && !AllErased(NewImageAt(block));
         if (erased && EndsInListTag(block.begin))
             return block;
-        if (Touches(SetOf(block), imageList) && (erased || WentOut(block, imageList, kept)))
+        if (Touches(SetOf(block), imageList) && (erased || WentOut(block, kept)))
             return block;
     }
     return std::nullopt;
