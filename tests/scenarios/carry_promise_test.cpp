@@ -941,6 +941,14 @@ RunOptions ToolOptions()
     return {.program = tool != nullptr ? tool : ""};
 }
 
+// The update, run once on a board that holds the case's flash and image.
+RunResult UpdateOnce(Board& board, const Case& c)
+{
+    board.Keys(BoardKeys(c));
+    board.disk.Write("NEW.FD", c.image);
+    return board.Run(UpdateArguments(c), ToolOptions());
+}
+
 enum class FaultKind { PowerLoss, CorruptOnce, CorruptForGood, Fails };
 
 struct Fault {
@@ -3270,9 +3278,7 @@ TEST(CarryPromise, StopsWhereTheListIsLostBehindAVersionTable)
         Patch(listless.flash, 0x100, RandomBytes(ListAt(0x100, 1).size, 2));
         Patch(listless.flash, 0x38000, Bytes(0x1000, kErased));
         Board board("", listless.flash);
-        board.Keys(BoardKeys(listless));
-        board.disk.Write("NEW.FD", listless.image);
-        const RunResult run = board.Run(UpdateArguments(listless), ToolOptions());
+        const RunResult run = UpdateOnce(board, listless);
         EXPECT_EQ(run.status, 0) << Shown{run};
         EXPECT_THAT(board.Flash(), SameBytes(listless.image)) << "an old build without a list";
     }
@@ -3292,9 +3298,7 @@ TEST(CarryPromise, RefusesANewPlaceOnAnOldPlaceThatStaysNamed)
         const Case c = MakeCase(layout, 1);
         SCOPED_TRACE(named ? "named" : "unnamed");
         Board board("", c.flash);
-        board.Keys(BoardKeys(c));
-        board.disk.Write("NEW.FD", c.image);
-        const RunResult run = board.Run(UpdateArguments(c), ToolOptions());
+        const RunResult run = UpdateOnce(board, c);
         EXPECT_EQ(run.status, kErrorBeforeFlash) << Shown{run};
         EXPECT_TRUE(run.Says("the flash would still name it once other data is there"))
             << Shown{run};

@@ -133,11 +133,6 @@ bool HalfSwitched(const RegionList& list, const RegionList& firmware, const Regi
     return old && now;
 }
 
-// A write that fails its read-back for good leaves all but a few bytes of the block as written;
-// only where many bytes are compared do a few that differ show it.
-constexpr size_t kMostSpoiltListBytes = 4;
-constexpr size_t kFewestBytesToTellWritten = 64;
-
 // Set where neither the flash nor the firmware names a region, but the image does.
 bool g_bListUnseen;
 
@@ -169,23 +164,6 @@ RangeSet KnownToHoldTheFlashs()
     return kept;
 }
 
-// The block went out, whole or spoilt by a few bytes: outside what may hold the flash's own, it
-// holds the new image's bytes. The image's list counts too: an old build without one holds other
-// bytes there, in more places than a spoilt write leaves.
-bool WentOut(FlashRange block, const RangeSet& kept)
-{
-    size_t compared = 0;
-    size_t differing = 0;
-    for (const FlashRange& part : Without(SetOf(block), kept)) {
-        const ByteView flash = CurrentRomAt(part);
-        const ByteView image = NewImageAt(part);
-        compared += flash.size();
-        for (size_t k = 0; k < flash.size(); ++k)
-            differing += flash[k] != image[k];
-    }
-    return compared >= kFewestBytesToTellWritten && differing <= kMostSpoiltListBytes;
-}
-
 // A block that a write of the flash's list went wrong in, which this run writes: where the image
 // has its list, erased, as a power loss leaves it, or written, whole or spoilt, while the flash
 // shows no list; or erased right behind the start of a list's tag. An old build holds its own
@@ -201,7 +179,12 @@ std::optional<FlashRange> ListBlockCutOff(FlashRange imageList)
         const bool erased = AllErased(CurrentRomAt(block)) && !AllErased(NewImageAt(block));
         if (erased && EndsInListTag(block.begin))
             return block;
-        if (Touches(SetOf(block), imageList) && (erased || WentOut(block, kept)))
+        if (!Touches(SetOf(block), imageList))
+            continue;
+        // Outside what may hold the flash's own, a block that went out, whole or spoilt, holds the
+        // image's bytes. The image's list counts too: an old build without one holds other bytes
+        // there, in more places than a spoilt write leaves.
+        if (erased || FlashHoldsImageButForAFew(Without(SetOf(block), kept)))
             return block;
     }
     return std::nullopt;

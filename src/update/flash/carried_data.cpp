@@ -57,10 +57,11 @@ struct Difference {
         for (size_t i = 0; i < a.size(); ++i)
             differing += a[i] != b[i];
     }
-    bool LooksSpoilt() const
+    bool LooksSpoilt() const { return LooksWritten() && differing > 0; }
+    // Written whole, or spoilt by a write that failed its read-back for good.
+    bool LooksWritten() const
     {
-        return !unreadable && compared >= kFewestBytesToTellSpoilt && differing > 0 &&
-               differing <= kMostSpoiltBytes;
+        return !unreadable && compared >= kFewestBytesToTellSpoilt && differing <= kMostSpoiltBytes;
     }
 };
 
@@ -517,6 +518,14 @@ Layout LayoutOf(const RangeSet& kept)
 }
 
 } // namespace
+
+bool FlashHoldsImageButForAFew(const RangeSet& ranges)
+{
+    Difference difference;
+    for (const FlashRange& range : ranges)
+        difference.Add(CurrentRomAt(range), NewImageAt(range));
+    return difference.LooksWritten();
+}
 
 RangeSet ListCarriedData(const std::vector<CarryOver>& privateMoves,
                          const std::vector<CarryOver>& taggedMoves)

@@ -52,6 +52,10 @@ RangeSet ListCarriedData(const std::vector<CarryOver>& privateMoves,
 // update, in its order.
 void JudgeCarriedData(const RangeSet& kept, const std::vector<FirstRunWrite>& firstRun);
 
+// The flash holds the new image's bytes over the ranges, but for as few as a write that failed its
+// read-back for good leaves wrong, where enough bytes are compared to tell.
+bool FlashHoldsImageButForAFew(const RangeSet& ranges);
+
 // Puts the flash's own bytes into the new image at every place of private regions, or of tagged
 // areas, that carried data leaves as it is: so they stay whatever rule decides which blocks are
 // written, -FF and the secure-data options too.

@@ -27,9 +27,9 @@ TagSearch FindMscVerSig(ByteView data);
 TagSearch FindVerExSig(ByteView data);
 TagSearch FindCcbVexSig(ByteView data);
 TagSearch FindRDateSig(ByteView data);
+TagSearch FindKovraSig(ByteView data);
 // Whether the data ends in the start of that tag, but not the whole of it: a tag cut off there.
 bool EndsInPartOfKovraSig(ByteView data);
-TagSearch FindKovraSig(ByteView data);
 TagSearch FindPtaSig(ByteView data);
 TagSearch FindEfiDrvSig(ByteView data);
 TagSearch FindPfatHeaderSig(ByteView data);
