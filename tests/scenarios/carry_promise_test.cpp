@@ -2634,6 +2634,68 @@ const Found kFound[] = {
      FaultKind::CorruptForGood,
      0xA000,
      2},
+    {"an area's new place takes in a block that holds another area's old place, so that the block "
+     "goes out twice; its second write is spoilt for good inside the copy, after a later block's "
+     "held write went out: the copy was not whole once the run went past its first write",
+     {.runs = {{0x1000, 3}, {0x10000, 1}, {0x1000, 7}, {0x10000, 1}, {0x1000, 6}, {0x10000, 1}},
+      .areas = {{{0x2EE88, 0x177}, {0x2CFFF, 0x177}}, {{0x39981, 0x383C}, {0x2E586, 0x383C}}},
+      .unchanged = {0x0, 0x1000, 0x2000, 0x3000, 0x13000, 0x14000, 0x15000, 0x16000, 0x17000,
+                    0x18000, 0x19000, 0x1A000, 0x2A000, 0x2B000}},
+     6046,
+     FaultKind::CorruptForGood,
+     0x2E000,
+     2},
+    {"a region moves up over its own old place on a firmware that names it; the block in front "
+     "of their shared block holds the rest of the old place and the image's list, and the power "
+     "goes on its held write, before the lists switch: the copy is whole, and the old place's "
+     "rest, erased, no longer agrees with it",
+     {.runs = {{0x1000, 4}, {0x1000, 5}, {0x1000, 9}},
+      .regions = {{{0x6EE9, 0xAA1}, {0x77D4, 0xAA1}}},
+      .flashList = 0x5FE7,
+      .imageList = 0x6AC3,
+      .named = true,
+      .kept = {{0xA509, 0x65E}},
+      .unchanged = {0x0, 0x1000, 0x2000, 0x9000, 0xB000, 0xC000, 0xD000, 0xE000, 0x10000, 0x11000},
+      .versionTable = 0x4000},
+     1865,
+     FaultKind::PowerLoss,
+     0x6000,
+     1},
+    {"the same with the held write of that block spoilt for good inside the old place's rest, "
+     "which then differs from the whole copy at that byte",
+     {.runs = {{0x2000, 8},
+               {0x1000, 1},
+               {0x1000, 1},
+               {0x1000, 4},
+               {0x2000, 5},
+               {0x1000, 4},
+               {0x10000, 2},
+               {0x1000, 10},
+               {0x1000, 2},
+               {0x1000, 6},
+               {0x1000, 12},
+               {0x1000, 9},
+               {0x1000, 4},
+               {0x10000, 1},
+               {0x1000, 1}},
+      .regions = {{{0x5B78B, 0xC70}, {0x5C031, 0xC70}}, {{0x549EC, 0x23}, {0x5CFDD, 0x23}}},
+      .areas = {{{0x47FE4, 0x1B}, {0x47FED, 0x1B}}},
+      .flashList = 0x5AFFF,
+      .imageList = 0x5B3C1,
+      .named = true,
+      .kept = {{0x54D9F, 0x7AE}, {0x625F1, 0x389}},
+      .unchanged = {0x0,     0x2000,  0x6000,  0xA000,  0xC000,  0xE000,  0x10000, 0x11000, 0x12000,
+                    0x13000, 0x15000, 0x16000, 0x18000, 0x1A000, 0x1C000, 0x1E000, 0x20000, 0x21000,
+                    0x22000, 0x23000, 0x24000, 0x34000, 0x44000, 0x45000, 0x46000, 0x49000, 0x4A000,
+                    0x4B000, 0x4C000, 0x4D000, 0x4E000, 0x4F000, 0x50000, 0x51000, 0x52000, 0x53000,
+                    0x56000, 0x57000, 0x58000, 0x59000, 0x5D000, 0x5E000, 0x5F000, 0x60000, 0x61000,
+                    0x63000, 0x64000, 0x65000, 0x66000, 0x67000, 0x68000, 0x69000, 0x6A000, 0x6B000,
+                    0x6C000, 0x6D000, 0x6E000, 0x6F000, 0x7F000},
+      .versionTable = 0x14000},
+     744,
+     FaultKind::CorruptForGood,
+     0x5B000,
+     1},
 };
 
 // Found, and not mended yet: on a firmware that names none, a region whose old place is named no
@@ -3237,6 +3299,104 @@ TEST(CarryPromise, HoldsWhereAProtectedAreaKeepsTheRestOfAnOldPlace)
         const std::string what = named ? "a protected rest, named" : "a protected rest";
         Sweep(c, 1, what).RunCleanTwice();
         Sweep(c, 1, what).RunWith(FaultKind::PowerLoss, 0x0, 1);
+    }
+}
+
+// A region moves up over its own old place, across two blocks: the block where the places meet
+// goes out once, before the lists, and frees the old place's part that the new place does not
+// cover. There the old build has the new image's bytes already, so that part looks freed before
+// any write. The write of the block of the new place alone, before it, is spoilt for good inside
+// the copy: the second run must find the data at its old place, where the block beyond the copy
+// still holds it and the copy does not agree.
+TEST(CarryPromise, HoldsWhereTheFreedPartOfAnOldPlaceIsAlikeInBothBuilds)
+{
+    for (const bool named : {false, true}) {
+        const Layout layout{.runs = {k64Of4KB},
+                            .regions = {{{0x8800, 0x1800}, {0x9400, 0x1800}}},
+                            .flashList = 0x100,
+                            .imageList = 0x100,
+                            .named = named};
+        Case c = MakeCase(layout, 1);
+        Patch(c.image, 0x9000, Cut(c.flash, 0x9000, 0x400));
+        const std::string what = named ? "a freed part alike, named" : "a freed part alike";
+        Sweep(c, 1, what).RunWith(FaultKind::CorruptForGood, 0xA000, 1);
+    }
+}
+
+// An empty store moves up over the end of its own old place, on a firmware that names it. Its
+// copy fills the blocks A000h to D000h with FFh, so that once written they look erased, as the
+// old build's blocks of the store are. The block where the places meet goes out before the lists
+// and frees part of the old place; then the power goes on the block of the lists. The data stands
+// at its new place alone, and the second run must take it from there.
+TEST(CarryPromise, HoldsWhereAnEmptyStoreFillsBlocksOfANewPlaceThatMeetsItsOldOne)
+{
+    const Layout layout{.runs = {k64Of4KB},
+                        .regions = {{{0x4000, 0x5800}, {0x9400, 0x5800}}},
+                        .flashList = 0x100,
+                        .imageList = 0x100,
+                        .named = true};
+    Case c = MakeCase(layout, 1);
+    PutEmptyStore(c.flash, 0x4000, 0x5800);
+    const std::string what = "an empty store over blocks of its new place";
+    Sweep(c, 1, what).RunCleanTwice();
+    Sweep(c, 1, what).RunWith(FaultKind::PowerLoss, 0x0, 1);
+}
+
+// The first region's copy goes out whole; then the held write of the block of its old place, which
+// the second region's new place fills up, is spoilt for good at a byte of that old place. Nothing
+// else in that block shows the write. The second run must take the first region's data from its
+// new place, whose block went out before the write that failed: the run stops at the write that
+// fails, and the second region's copy shows that this one went out.
+TEST(CarryPromise, KeepsTheCopyWhereAHeldWriteSpoilsTheOldPlace)
+{
+    for (const bool named : {false, true}) {
+        const Layout layout{
+            .runs = {k64Of4KB},
+            .regions = {{{0x20000, 0xD00}, {0x8000, 0xD00}}, {{0x30000, 0x300}, {0x20D00, 0x300}}},
+            .flashList = 0x100,
+            .imageList = 0x100,
+            .named = named};
+        const std::string what =
+            named ? "an old place spoilt held, named" : "an old place spoilt held";
+        Sweep(MakeCase(layout, 1), 1, what).RunWith(FaultKind::CorruptForGood, 0x20000, 1);
+    }
+}
+
+// An empty store whose old place the new image leaves erased: its old place looks freed, and the
+// blocks of its copy look erased, before any write as after. Before the lists no old place is
+// freed, so a copy spoilt for good in its first block leaves the data at the old place.
+TEST(CarryPromise, KeepsTheOldPlaceOfAnEmptyStoreThatTheImageLeavesErased)
+{
+    const Layout layout{.runs = {k64Of4KB},
+                        .regions = {{{0x2000, 0x3C00}, {0x8400, 0x3C00}}},
+                        .flashList = 0x100,
+                        .imageList = 0x100};
+    Case c = MakeCase(layout, 1);
+    PutEmptyStore(c.flash, 0x2000, 0x3C00);
+    Patch(c.image, 0x2000, Bytes(0x3C00, kErased));
+    const std::string what = "an empty store that the image leaves erased";
+    Sweep(c, 1, what).RunCleanTwice();
+    Sweep(c, 1, what).RunWith(FaultKind::CorruptForGood, 0x8000, 1);
+}
+
+// The old build has an erased block where a region's places meet, as an empty store's block is,
+// and the image has no version table: a first run must move it, not take the block for one that
+// a power loss cut off. Where that block holds the flash's list as well, a power loss on it on a
+// firmware that names no regions may stop the second run.
+TEST(CarryPromise, MovesARegionWithAnErasedBlockWhereItsPlacesMeet)
+{
+    for (const bool named : {false, true}) {
+        const Layout layout{.runs = {k64Of4KB},
+                            .regions = {{{0x8245, 0x18E4}, {0x936D, 0x18E4}}},
+                            .flashList = 0x100,
+                            .imageList = 0x100,
+                            .named = named};
+        Case c = MakeCase(layout, 1);
+        Patch(c.flash, 0x9000, Bytes(0x1000, kErased));
+        Sweep(c, 1,
+              named ? "an erased block where the places meet, named"
+                    : "an erased block where the places meet")
+            .RunCleanTwice();
     }
 }
 

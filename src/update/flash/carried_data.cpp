@@ -17,6 +17,14 @@ bool g_bKeepOldPlaces;
 
 namespace {
 
+// The flash names the old places by a list of its own, which is whole and not the image's: the
+// lists have not been switched, so no private region's old place has been freed by the last turn.
+// Where the list is lost or the image's, the firmware names the old places.
+bool FlashShowsItsOwnList()
+{
+    return g_pOldPrivateRegions != &g_FwPrivateRegions;
+}
+
 // What the bytes of a block can tell of an earlier run. Bytes at a place, in a list or in a kept
 // range may hold what the flash had before whether or not the block was written; the others
 // hold the new image's bytes once it was.
@@ -223,6 +231,7 @@ bool CopySpoiltOverWholeData(const CarriedData& move, const Layout& layout)
 // What an earlier run has left at an old place, block by block.
 struct OldPlaceState {
     bool erased = false;     // a block is erased, as a write cut off by a power loss leaves it
+    bool listErased = false; // such a block holds a list too
     bool asImage = false;    // a block holds the new image's bytes at the old place
     bool shownFinal = false; // a block that is never held shows the new image
     bool shownImage = false; // a block shows the new image
@@ -232,19 +241,22 @@ struct OldPlaceState {
 // Only the old place's own bytes can tell a freed block from one not yet written: the rest of a
 // block may be the same in both builds. A block that holds old places and nothing that turn 1 or
 // 2 writes goes out only after the lists; while they are not written, a private region's block
-// that is empty is what the old build had there, as a store that holds nothing is.
+// that is empty is what the old build had there, as a store that holds nothing is, and bytes
+// that equal the new image's are those of an old build that has the same bytes there.
 OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout, bool lastTurnBegun)
 {
     OldPlaceState state;
     for (const FlashRange block : BlocksHolding(oldPlace)) {
         if (IsErased(block) && (lastTurnBegun || MayBeHeld(block, layout))) {
             state.erased = true;
+            state.listErased |= Touches(layout.lists, block);
             continue;
         }
         const RangeSet part =
             Without(Without(Common(SetOf(block), SetOf(oldPlace)), layout.newPlaces), layout.kept);
-        state.asImage |= !part.empty() && FlashEqualsImage(part);
-        state.spoilt |= FlashSpoiltImage(part);
+        const bool mayBeFreed = lastTurnBegun || MayBeHeld(block, layout);
+        state.asImage |= mayBeFreed && !part.empty() && FlashEqualsImage(part);
+        state.spoilt |= mayBeFreed && FlashSpoiltImage(part);
         const bool shown = ShowsImage(block, layout) == true;
         state.shownImage |= shown;
         state.shownFinal |= shown && !MayBeHeld(block, layout);
@@ -256,12 +268,14 @@ OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout, bool lastTurnBe
 struct Progress {
     bool plainWritten;  // the blocks that hold nothing carried
     bool tablesWritten; // the lists, or the start of the version table
+    bool tableInImage;
 };
 
 Progress ProgressOf(const Layout& layout)
 {
-    Progress progress{true, g_bListsWritten};
+    Progress progress{true, g_bListsWritten, false};
     bool tablesShown = true;
+    bool anyTable = false;
     for (const FlashBlockEntry& entry : g_FlashBlockTable) {
         const FlashRange block = RangeOf(entry);
         const bool startsTable = StartsWithBvdtSig(NewImageAt(block));
@@ -269,10 +283,12 @@ Progress ProgressOf(const Layout& layout)
         const std::optional<bool> shown = ShowsImage(block, layout);
         if (plain && shown == false)
             progress.plainWritten = false;
+        anyTable |= startsTable;
         if (startsTable && shown == false)
             tablesShown = false;
     }
     progress.tablesWritten = progress.tablesWritten || tablesShown;
+    progress.tableInImage = anyTable;
     return progress;
 }
 
@@ -303,47 +319,59 @@ bool IsWritten(FlashRange block, const Layout& layout, const Progress& progress)
            (!Touches(layout.heldBytes, block) && progress.plainWritten);
 }
 
-// The old place agrees with the new one at every byte that the new place does not cover and that
-// the new place's final write leaves as it was: those in a block of the old place alone, which is
-// freed later, and those in a protected area or the Secure Boot storage. Those include bytes that a
-// held write of the new place would leave as they were. In a block of the new place the final write
-// frees the others; until then they hold the data, and data that repeats at the distance of the
-// move agrees with its copy there as well.
-bool PartCopied(const CarriedData& move, const Layout& layout)
+// The bytes of the old place that the new place does not cover and that the new place's final
+// write leaves as they were: those in a block of the old place alone, which is freed later, and
+// those in a protected area or the Secure Boot storage. Those include bytes that a held write of
+// the new place would leave as they were. In a block of the new place the final write frees the
+// others.
+RangeSet OldBytesBesideTheCopy(const CarriedData& move, const Layout& layout)
+{
+    RangeSet rest = Without(SetOf(move.places.from), SetOf(move.places.to));
+    for (const FlashRange block : BlocksHolding(move.places.to))
+        rest = Without(rest, Without(SetOf(block), layout.kept));
+    return rest;
+}
+
+// Those bytes agree with their copy at the new place. Until the new place's final write they
+// hold the data there, and data that repeats at the distance of the move agrees with its copy as
+// well.
+bool CopyAgrees(const CarriedData& move, const RangeSet& rest)
 {
     const FlashRange from = move.places.from;
     const FlashRange to = move.places.to;
-    RangeSet rest = Without(SetOf(from), SetOf(to));
-    for (const FlashRange block : BlocksHolding(to))
-        rest = Without(rest, Without(SetOf(block), layout.kept));
-    return !rest.empty() && std::ranges::all_of(rest, [&](FlashRange part) {
+    return std::ranges::all_of(rest, [&](FlashRange part) {
         const FlashRange copy = RangeAt(part.begin - from.begin + to.begin, SizeOf(part));
         return std::ranges::equal(CurrentRomAt(part), CurrentRomAt(copy));
     });
 }
 
-// Every block of the move's new place holds its part of the data.
-bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progress& progress)
+// Before the lists are switched, only a held write reaches a block of an old place, and one that
+// went wrong may have spoilt or erased the old place there. In the other blocks of the old place
+// its bytes are still the data, and a copy of them that differs at any byte was not made.
+bool CopyDisagrees(const CarriedData& move, const RangeSet& rest, const Layout& layout)
 {
     const FlashRange from = move.places.from;
     const FlashRange to = move.places.to;
-    // A block where the new place lies on the old one goes out once, as it ends: its part of the
-    // old place shows that it was written when nothing else in it can, and the rest must agree.
-    const auto freedHere = [&](FlashRange block) {
-        const RangeSet part =
-            Without(Without(Common(SetOf(block), SetOf(from)), layout.newPlaces), layout.kept);
-        return Touches(SetOf(from), to) && Touches(SetOf(from), block) && !part.empty() &&
-               FlashEqualsImage(part) && ShowsImage(block, layout) != false;
-    };
-    // An area's tag gone from its old place, and its data where a held write keeps other bytes.
-    const auto shownFinal = [&](FlashRange block) {
-        return TagHasMoved(move) && !IsErased(block) && ShowsImage(block, layout) != false &&
-               HeldBytesShowTheCopy(block, move, layout);
-    };
-    const auto written = [&](FlashRange block) {
-        return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block);
-    };
-    return std::ranges::all_of(BlocksHolding(to), written) && !TagMissingAtNewPlace(move);
+    for (const FlashRange& part : rest) {
+        for (const FlashRange block : BlocksHolding(part)) {
+            if (MayBeHeld(block, layout))
+                continue;
+            for (const FlashRange& piece : Common(SetOf(part), SetOf(block))) {
+                const ByteView old = CurrentRomAt(piece);
+                const ByteView copy =
+                    CurrentRomAt(RangeAt(piece.begin - from.begin + to.begin, SizeOf(piece)));
+                if (old.size() == copy.size() && !std::ranges::equal(old, copy))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool PartCopied(const CarriedData& move, const Layout& layout)
+{
+    const RangeSet rest = OldBytesBesideTheCopy(move, layout);
+    return !rest.empty() && CopyAgrees(move, rest);
 }
 
 // Where each block's writes stand in the order that a first run of the update takes.
@@ -373,6 +401,111 @@ std::optional<size_t> BlockIndexAt(uint64_t address)
             return n;
     }
     return std::nullopt;
+}
+
+// A block that lies wholly on data of the new place, where the data is FFh as an empty store's is,
+// looks erased whether or not it was written, and no other byte of it tells. It holds its part of
+// the data all the same where its bytes equal those at the old place: a block of the old place is
+// freed only after every block of the new place that takes its data, so until this one is written
+// they are the data. Not where the new place grows in this block: the bytes beyond the data are
+// the image's once written; nor in a block that a held write keeps bytes of, where an old place
+// that meets the new one may agree with it only because the data repeats.
+bool HoldsItsCopy(FlashRange block, const CarriedData& move, const Layout& layout)
+{
+    const CarryOver& places = move.places;
+    const RangeSet here = Common(SetOf(block), SetOf(places.to));
+    const RangeSet data = Common(here, SetOf(DataPartOf(places, places.to)));
+    if (data.empty() || data != here || Touches(layout.heldBytes, block) ||
+        ShowsImage(block, layout) == false)
+        return false;
+    return std::ranges::all_of(data, [&](FlashRange part) {
+        const FlashRange source =
+            RangeAt(part.begin - places.to.begin + places.from.begin, SizeOf(part));
+        const ByteView copy = CurrentRomAt(part);
+        return !copy.empty() && std::ranges::equal(copy, CurrentRomAt(source));
+    });
+}
+
+// A block that holds a copy of carried data went out: its bytes at a new place are those at the
+// old place, which the new image does not have there. A new place is never kept, as the plan
+// refuses a keep rule over one. Bytes that a held write keeps prove nothing, nor do bytes of one
+// value, which an old build may hold at both places, as empty stores do.
+bool ShowsACopy(FlashRange block, const Layout& layout)
+{
+    if (IsErased(block) || ShowsImage(block, layout) == false)
+        return false;
+    for (const CarriedData& move : g_CarriedData) {
+        const CarryOver& places = move.places;
+        const RangeSet parts =
+            Without(Common(SetOf(block), SetOf(DataPartOf(places, places.to))), layout.heldBytes);
+        bool copied = !parts.empty();
+        bool evidence = false;
+        for (const FlashRange& part : parts) {
+            const ByteView here = CurrentRomAt(part);
+            const ByteView source = CurrentRomAt(
+                RangeAt(part.begin - places.to.begin + places.from.begin, SizeOf(part)));
+            copied &= !here.empty() && std::ranges::equal(here, source);
+            evidence |= !std::ranges::equal(here, NewImageAt(part)) &&
+                        std::ranges::any_of(here, [&](uint8_t b) { return b != here.front(); });
+        }
+        if (copied && evidence)
+            return true;
+    }
+    return false;
+}
+
+// A run stops at the write that fails, so every write before one that went out went out too.
+bool AWriteAfterShown(size_t at, const Layout& layout, const WriteTimes& times)
+{
+    for (size_t later = at + 1; later < times.writes.size(); ++later) {
+        const size_t block = times.writes[later].block;
+        if (times.first[block] && *times.first[block] > at &&
+            ShowsACopy(RangeOf(g_FlashBlockTable[block]), layout))
+            return true;
+    }
+    return false;
+}
+
+// An erased block with nothing to show went out where a block that the first run writes after it
+// shows its own write.
+bool WrittenBeforeAShownWrite(FlashRange block, const Layout& layout, const WriteTimes& times)
+{
+    const std::optional<size_t> index = BlockIndexAt(block.begin);
+    return index && times.last[*index] && IsErased(block) && ShowsImage(block, layout) != false &&
+           AWriteAfterShown(*times.last[*index], layout, times);
+}
+
+// Every block of the move's new place holds its part of the data.
+bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progress& progress,
+                     const WriteTimes& times)
+{
+    const FlashRange from = move.places.from;
+    const FlashRange to = move.places.to;
+    // Where the new place lies on the old one, the part of the old place in their blocks may hold
+    // the new image's bytes in the old build already, as an empty store does, and look freed.
+    // Until the lists are switched, a private region's bytes beyond those blocks still hold the
+    // data, and the copy must agree with them.
+    if (Touches(SetOf(from), to) && !move.tagged && FlashShowsItsOwnList() &&
+        CopyDisagrees(move, OldBytesBesideTheCopy(move, layout), layout))
+        return false;
+    // A block where the new place lies on the old one goes out once, as it ends: its part of the
+    // old place shows that it was written when nothing else in it can, and the rest must agree.
+    const auto freedHere = [&](FlashRange block) {
+        const RangeSet part =
+            Without(Without(Common(SetOf(block), SetOf(from)), layout.newPlaces), layout.kept);
+        return Touches(SetOf(from), to) && Touches(SetOf(from), block) && !part.empty() &&
+               FlashEqualsImage(part) && ShowsImage(block, layout) != false;
+    };
+    // An area's tag gone from its old place, and its data where a held write keeps other bytes.
+    const auto shownFinal = [&](FlashRange block) {
+        return TagHasMoved(move) && !IsErased(block) && ShowsImage(block, layout) != false &&
+               HeldBytesShowTheCopy(block, move, layout);
+    };
+    const auto written = [&](FlashRange block) {
+        return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block) ||
+               HoldsItsCopy(block, move, layout) || WrittenBeforeAShownWrite(block, layout, times);
+    };
+    return std::ranges::all_of(BlocksHolding(to), written) && !TagMissingAtNewPlace(move);
 }
 
 // Whether the bytes that a write frees show that it has not gone out: it leaves them as the new
@@ -434,6 +567,34 @@ bool CopySpoiltByOrder(const CarriedData& move, const Layout& layout, const Writ
     return true;
 }
 
+// The other way round: where a write that the first run makes after the last write of the copy's
+// block went out, the run went on past every write that puts the copy's byte there, which were
+// whole, and the write that went wrong for good and stopped it was a later one that keeps the old
+// byte, as a held write does. Where at each byte where the two differ that holds, the copy is
+// whole.
+bool CopyWholeByOrder(const CarriedData& move, const Layout& layout, const WriteTimes& times)
+{
+    const CarryOver& places = move.places;
+    if (Touches(SetOf(places.from), places.to) || !SpoiltCopy(places))
+        return false;
+    const FlashRange data = DataPartOf(places, places.from);
+    const ByteView old = CurrentRomAt(data);
+    const ByteView copy = CurrentRomAt(DataPartOf(places, places.to));
+    const auto copyWhole = [&](uint64_t oldByte, uint64_t newByte) {
+        const std::optional<size_t> oldBlock = BlockIndexAt(oldByte);
+        const std::optional<size_t> newBlock = BlockIndexAt(newByte);
+        if (!oldBlock || !newBlock || *oldBlock == *newBlock)
+            return false;
+        const std::optional<size_t> copied = times.last[*newBlock];
+        return copied && AWriteAfterShown(*copied, layout, times);
+    };
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (old[i] != copy[i] && !copyWhole(data.begin + i, places.to.begin + i))
+            return false;
+    }
+    return true;
+}
+
 CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress& progress,
                   const WriteTimes& times)
 {
@@ -444,9 +605,11 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
         CopySpoiltOverWholeData(move, layout))
         return CarrySource::OldPlace;
     const OldPlaceState old = StateOf(from, layout, move.tagged || g_bListsWritten);
-    const bool newWritten = NewPlaceWritten(move, layout, progress);
+    const bool newWritten = NewPlaceWritten(move, layout, progress, times);
     if (newWritten && CopySpoiltByOrder(move, layout, times))
         return CarrySource::OldPlace;
+    if (newWritten && CopyWholeByOrder(move, layout, times))
+        return CarrySource::NewPlace;
     // A held write keeps the bytes that such a new place lies on, so it is whole only after its
     // block's final write, which nothing in the block need show.
     const bool waits = Touches(layout.heldBytes, to);
@@ -461,8 +624,14 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     if (old.erased || old.asImage || (progress.tablesWritten && old.shownFinal)) {
         if (newWritten)
             return CarrySource::NewPlace;
-        // A block of the old place was cut off once the new place should hold the data.
-        return old.erased && progress.tablesWritten ? CarrySource::Neither : CarrySource::OldPlace;
+        // A block of the old place was cut off once the new place should hold the data. A
+        // private region's old place is freed only after the lists, and without a version table
+        // in the image only they tell: where the flash shows its own list, an erased block there
+        // that holds no list is the old build's, as an empty store is. An area's goes once its
+        // new place is written.
+        const bool pastTables = progress.tablesWritten && (move.tagged || !FlashShowsItsOwnList() ||
+                                                           progress.tableInImage || old.listErased);
+        return old.erased && pastTables ? CarrySource::Neither : CarrySource::OldPlace;
     }
     // Where the new place lies on the old one, the final write of their block overwrites part of
     // the old place; the rest still holds the data, and so does the new place, once written.
