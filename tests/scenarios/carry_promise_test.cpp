@@ -3342,33 +3342,35 @@ TEST(CarryPromise, HoldsWhereAnEmptyStoreFillsBlocksOfANewPlaceThatMeetsItsOldOn
     Sweep(c, 1, what).RunWith(FaultKind::PowerLoss, 0x0, 1);
 }
 
-// The first region's copy goes out whole; then the held write of the block of its old place, which
-// the second region's new place fills up, is spoilt for good at a byte of that old place. Nothing
-// else in that block shows the write. The second run must take the first region's data from its
-// new place, whose block went out before the write that failed: the run stops at the write that
-// fails, and the second region's copy shows that this one went out.
+// The first region's copy goes out whole, and so does a third region's in a later block; then the
+// held write of the block of the first region's old place, which the second region's new place
+// fills up, is spoilt for good at a byte of that old place. Nothing else in that block shows the
+// write. The second run must take the first region's data from its new place: the run stops at
+// the write that fails, and the third region's copy shows that a write after the first region's
+// went out.
 TEST(CarryPromise, KeepsTheCopyWhereAHeldWriteSpoilsTheOldPlace)
 {
     for (const bool named : {false, true}) {
-        const Layout layout{
-            .runs = {k64Of4KB},
-            .regions = {{{0x20000, 0xD00}, {0x8000, 0xD00}}, {{0x30000, 0x300}, {0x20D00, 0x300}}},
-            .flashList = 0x100,
-            .imageList = 0x100,
-            .named = named};
+        const Layout layout{.runs = {k64Of4KB},
+                            .regions = {{{0x20000, 0xD00}, {0x8000, 0xD00}},
+                                        {{0x30000, 0x300}, {0x20D00, 0x300}},
+                                        {{0x31000, 0x400}, {0xC000, 0x400}}},
+                            .flashList = 0x100,
+                            .imageList = 0x100,
+                            .named = named};
         const std::string what =
             named ? "an old place spoilt held, named" : "an old place spoilt held";
         Sweep(MakeCase(layout, 1), 1, what).RunWith(FaultKind::CorruptForGood, 0x20000, 1);
     }
 }
 
-// An empty store whose old place the new image leaves erased: its old place looks freed, and the
-// blocks of its copy look erased, before any write as after. Before the lists no old place is
-// freed, so a copy spoilt for good in its first block leaves the data at the old place.
+// An empty store whose old place the new image leaves erased: its old place looks freed before
+// any write. Before the lists no old place is freed, so where its copy is spoilt for good in its
+// last block, after the blocks before it went out whole, the data is still at the old place.
 TEST(CarryPromise, KeepsTheOldPlaceOfAnEmptyStoreThatTheImageLeavesErased)
 {
     const Layout layout{.runs = {k64Of4KB},
-                        .regions = {{{0x2000, 0x3C00}, {0x8400, 0x3C00}}},
+                        .regions = {{{0x2000, 0x3C00}, {0x8000, 0x3C00}}},
                         .flashList = 0x100,
                         .imageList = 0x100};
     Case c = MakeCase(layout, 1);
@@ -3376,13 +3378,12 @@ TEST(CarryPromise, KeepsTheOldPlaceOfAnEmptyStoreThatTheImageLeavesErased)
     Patch(c.image, 0x2000, Bytes(0x3C00, kErased));
     const std::string what = "an empty store that the image leaves erased";
     Sweep(c, 1, what).RunCleanTwice();
-    Sweep(c, 1, what).RunWith(FaultKind::CorruptForGood, 0x8000, 1);
+    Sweep(c, 1, what).RunWith(FaultKind::CorruptForGood, 0xB000, 1);
 }
 
 // The old build has an erased block where a region's places meet, as an empty store's block is,
 // and the image has no version table: a first run must move it, not take the block for one that
-// a power loss cut off. Where that block holds the flash's list as well, a power loss on it on a
-// firmware that names no regions may stop the second run.
+// a power loss cut off.
 TEST(CarryPromise, MovesARegionWithAnErasedBlockWhereItsPlacesMeet)
 {
     for (const bool named : {false, true}) {
@@ -3397,6 +3398,63 @@ TEST(CarryPromise, MovesARegionWithAnErasedBlockWhereItsPlacesMeet)
               named ? "an erased block where the places meet, named"
                     : "an erased block where the places meet")
             .RunCleanTwice();
+    }
+}
+
+// The firmware skips a block of a new place that the old build has erased, as free room is, and
+// the run goes on with the rest of the first turn: a later block that shows its copy does not
+// vouch for the skipped one. The same command again must stop at the skip again.
+TEST(CarryPromise, StopsWhereASkippedBlockOfANewPlaceIsErased)
+{
+    for (const bool named : {false, true}) {
+        const Layout layout{.runs = {k64Of4KB},
+                            .regions = {{{0x20400, 0x2000}, {0x8800, 0x2000}},
+                                        {{0x30000, 0x300}, {0x22800, 0x300}}},
+                            .flashList = 0x100,
+                            .imageList = 0x100,
+                            .named = named,
+                            .skipped = Span{0x9000, 0x1000}};
+        Case c = MakeCase(layout, 1);
+        Patch(c.flash, 0x9000, Bytes(0x1000, kErased));
+        Sweep(c, 1, named ? "a skipped erased block, named" : "a skipped erased block").RunClean();
+    }
+}
+
+// A region moves up over its own old place, and the image's list lies in the block of the old
+// place's rest, behind the flash's list: that block goes out held before the lists switch, and its
+// write is spoilt for good at a byte of the old place. The copy is whole; the spoilt old byte must
+// not count against it.
+TEST(CarryPromise, KeepsTheCopyWhereTheBlockOfTheImagesListSpoilsTheOldPlace)
+{
+    for (const bool named : {false, true}) {
+        const Layout layout{.runs = {k64Of4KB},
+                            .regions = {{{0x8800, 0x1400}, {0x9400, 0x1400}}},
+                            .flashList = 0x100,
+                            .imageList = 0x8100,
+                            .named = named};
+        Sweep(MakeCase(layout, 1), 1,
+              named ? "the image's list block spoilt, named" : "the image's list block spoilt")
+            .RunWith(FaultKind::CorruptForGood, 0x8000, 1);
+    }
+}
+
+// The old build holds a spare copy of the second region's data just where the image moves it, a
+// block with nothing else in it: it needs no write and yet holds a copy. The first region's copy,
+// in the block before it, is spoilt for good, and the second run must not take the spare copy
+// for a write that went out after it.
+TEST(CarryPromise, KeepsTheOldPlaceWhereABlockThatNeedsNoWriteHoldsACopy)
+{
+    for (const bool named : {false, true}) {
+        const Layout layout{
+            .runs = {k64Of4KB},
+            .regions = {{{0x800, 0x800}, {0x8400, 0x800}}, {{0x30000, 0x1000}, {0xA000, 0x1000}}},
+            .flashList = 0x100,
+            .imageList = 0x100,
+            .named = named};
+        Case c = MakeCase(layout, 1);
+        Patch(c.flash, 0xA000, Cut(c.flash, 0x30000, 0x1000));
+        Sweep(c, 1, named ? "a spare copy, named" : "a spare copy")
+            .RunWith(FaultKind::CorruptForGood, 0x8000, 1);
     }
 }
 

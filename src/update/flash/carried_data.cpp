@@ -17,9 +17,11 @@ bool g_bKeepOldPlaces;
 
 namespace {
 
-// The flash names the old places by a list of its own, which is whole and not the image's: the
-// lists have not been switched, so no private region's old place has been freed by the last turn.
-// Where the list is lost or the image's, the firmware names the old places.
+// The old places are taken from the flash's own list, found whole: while it is not the image's,
+// the lists have not been switched, so no private region's old place has been freed by the last
+// turn. Where the list is lost, or the image's while the firmware names other places, they are
+// the firmware's. Where the flash holds the image's list and the firmware names none, no region
+// moves.
 bool FlashShowsItsOwnList()
 {
     return g_pOldPrivateRegions != &g_FwPrivateRegions;
@@ -345,9 +347,10 @@ bool CopyAgrees(const CarriedData& move, const RangeSet& rest)
     });
 }
 
-// Before the lists are switched, only a held write reaches a block of an old place, and one that
-// went wrong may have spoilt or erased the old place there. In the other blocks of the old place
-// its bytes are still the data, and a copy of them that differs at any byte was not made.
+// Before the lists are switched, the only blocks of an old place that are written are those that
+// may be written held, and a write of one that went wrong may have spoilt or erased the old place
+// there. In the other blocks of the old place its bytes are still the data, and a copy of them
+// that differs at any byte was not made.
 bool CopyDisagrees(const CarriedData& move, const RangeSet& rest, const Layout& layout)
 {
     const FlashRange from = move.places.from;
@@ -403,13 +406,14 @@ std::optional<size_t> BlockIndexAt(uint64_t address)
     return std::nullopt;
 }
 
-// A block that lies wholly on data of the new place, where the data is FFh as an empty store's is,
-// looks erased whether or not it was written, and no other byte of it tells. It holds its part of
-// the data all the same where its bytes equal those at the old place: a block of the old place is
-// freed only after every block of the new place that takes its data, so until this one is written
-// they are the data. Not where the new place grows in this block: the bytes beyond the data are
-// the image's once written; nor in a block that a held write keeps bytes of, where an old place
-// that meets the new one may agree with it only because the data repeats.
+// A block of the new place whose bytes there are all data holds its part of the data where they
+// equal those at the old place: a block of the old place is freed only after every block of the
+// new place that takes its data, so until this one is written they are the data, and once it is,
+// they are its copy. That tells where nothing else can, as where the data is FFh throughout, as an
+// empty store's is, and the written block looks erased. Its other bytes, if any, must show the
+// image. Not where the new place grows in this block: the bytes beyond the data are the image's
+// once written; nor in a block that a held write keeps bytes of, where an old place that meets
+// the new one may agree with it only because the data repeats.
 bool HoldsItsCopy(FlashRange block, const CarriedData& move, const Layout& layout)
 {
     const CarryOver& places = move.places;
@@ -426,13 +430,14 @@ bool HoldsItsCopy(FlashRange block, const CarriedData& move, const Layout& layou
     });
 }
 
-// A block that holds a copy of carried data went out: its bytes at a new place are those at the
-// old place, which the new image does not have there. A new place is never kept, as the plan
-// refuses a keep rule over one. Bytes that a held write keeps prove nothing, nor do bytes of one
-// value, which an old build may hold at both places, as empty stores do.
+// A block went out where its witness bytes show the image and it holds a copy of carried data:
+// its bytes at a new place are those at the old place, which the new image does not have there.
+// Either alone an old build may have: a block the same in both builds, or a spare copy of a
+// region's data just where the image moves it. Bytes that a held write keeps prove nothing, nor
+// do bytes of one value, which an old build may hold at both places, as empty stores do.
 bool ShowsACopy(FlashRange block, const Layout& layout)
 {
-    if (IsErased(block) || ShowsImage(block, layout) == false)
+    if (IsErased(block) || ShowsImage(block, layout) != true)
         return false;
     for (const CarriedData& move : g_CarriedData) {
         const CarryOver& places = move.places;
@@ -454,30 +459,20 @@ bool ShowsACopy(FlashRange block, const Layout& layout)
     return false;
 }
 
-// A run stops at the write that fails, so every write before one that went out went out too.
+// A write that fails, or is spoilt for good, stops the run, so every write before one that went
+// out went out whole. A copy shows the first write of its block.
 bool AWriteAfterShown(size_t at, const Layout& layout, const WriteTimes& times)
 {
     for (size_t later = at + 1; later < times.writes.size(); ++later) {
         const size_t block = times.writes[later].block;
-        if (times.first[block] && *times.first[block] > at &&
-            ShowsACopy(RangeOf(g_FlashBlockTable[block]), layout))
+        if (times.first[block] == later && ShowsACopy(RangeOf(g_FlashBlockTable[block]), layout))
             return true;
     }
     return false;
 }
 
-// An erased block with nothing to show went out where a block that the first run writes after it
-// shows its own write.
-bool WrittenBeforeAShownWrite(FlashRange block, const Layout& layout, const WriteTimes& times)
-{
-    const std::optional<size_t> index = BlockIndexAt(block.begin);
-    return index && times.last[*index] && IsErased(block) && ShowsImage(block, layout) != false &&
-           AWriteAfterShown(*times.last[*index], layout, times);
-}
-
 // Every block of the move's new place holds its part of the data.
-bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progress& progress,
-                     const WriteTimes& times)
+bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progress& progress)
 {
     const FlashRange from = move.places.from;
     const FlashRange to = move.places.to;
@@ -503,7 +498,7 @@ bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progre
     };
     const auto written = [&](FlashRange block) {
         return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block) ||
-               HoldsItsCopy(block, move, layout) || WrittenBeforeAShownWrite(block, layout, times);
+               HoldsItsCopy(block, move, layout);
     };
     return std::ranges::all_of(BlocksHolding(to), written) && !TagMissingAtNewPlace(move);
 }
@@ -605,7 +600,7 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
         CopySpoiltOverWholeData(move, layout))
         return CarrySource::OldPlace;
     const OldPlaceState old = StateOf(from, layout, move.tagged || g_bListsWritten);
-    const bool newWritten = NewPlaceWritten(move, layout, progress, times);
+    const bool newWritten = NewPlaceWritten(move, layout, progress);
     if (newWritten && CopySpoiltByOrder(move, layout, times))
         return CarrySource::OldPlace;
     if (newWritten && CopyWholeByOrder(move, layout, times))
@@ -627,8 +622,9 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
         // A block of the old place was cut off once the new place should hold the data. A
         // private region's old place is freed only after the lists, and without a version table
         // in the image only they tell: where the flash shows its own list, an erased block there
-        // that holds no list is the old build's, as an empty store is. An area's goes once its
-        // new place is written.
+        // that holds no list may be the old build's, as an empty store is, and a first run moves
+        // it. Where a power loss cut off a held write of that block instead, what it held had
+        // its only copy there. An area's goes once its new place is written.
         const bool pastTables = progress.tablesWritten && (move.tagged || !FlashShowsItsOwnList() ||
                                                            progress.tableInImage || old.listErased);
         return old.erased && pastTables ? CarrySource::Neither : CarrySource::OldPlace;
