@@ -17,11 +17,9 @@ bool g_bKeepOldPlaces;
 
 namespace {
 
-// The old places are taken from the flash's own list, found whole: while it is not the image's,
-// the lists have not been switched, so no private region's old place has been freed by the last
-// turn. Where the list is lost, or the image's while the firmware names other places, they are
-// the firmware's. Where the flash holds the image's list and the firmware names none, no region
-// moves.
+// The old places are taken from the flash's own list, found whole, while it is not the image's.
+// Where the list is lost, or the image's while the firmware names other places, they are the
+// firmware's. Where the flash holds the image's list and the firmware names none, no region moves.
 bool FlashShowsItsOwnList()
 {
     return g_pOldPrivateRegions != &g_FwPrivateRegions;
@@ -38,6 +36,17 @@ struct Layout {
     RangeSet heldBytes; // old places and lists: a held write leaves them as they were
     RangeSet silent;    // all of these
 };
+
+// Whether the last turn, which frees private regions' old places, may have begun. Not while the
+// flash shows its own list, where each list lies in a block of its own: a list that runs into a
+// second block may be half the image's and still read as the flash's own, while the last turn
+// writes that block.
+bool LastTurnMayHaveBegun(const Layout& layout)
+{
+    return g_bListsWritten || !FlashShowsItsOwnList() ||
+           std::ranges::any_of(layout.lists,
+                               [](FlashRange list) { return BlocksHolding(list).size() > 1; });
+}
 
 bool FlashEqualsImage(const RangeSet& ranges)
 {
@@ -233,7 +242,6 @@ bool CopySpoiltOverWholeData(const CarriedData& move, const Layout& layout)
 // What an earlier run has left at an old place, block by block.
 struct OldPlaceState {
     bool erased = false;     // a block is erased, as a write cut off by a power loss leaves it
-    bool listErased = false; // such a block holds a list too
     bool asImage = false;    // a block holds the new image's bytes at the old place
     bool shownFinal = false; // a block that is never held shows the new image
     bool shownImage = false; // a block shows the new image
@@ -244,24 +252,26 @@ struct OldPlaceState {
 // block may be the same in both builds. A block that holds old places and nothing that turn 1 or
 // 2 writes goes out only after the lists; while they are not written, a private region's block
 // that is empty is what the old build had there, as a store that holds nothing is, and bytes
-// that equal the new image's are those of an old build that has the same bytes there.
+// that equal the new image's may be an old build's that has the same bytes there. So may a block
+// that shows the image.
 OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout, bool lastTurnBegun)
 {
     OldPlaceState state;
     for (const FlashRange block : BlocksHolding(oldPlace)) {
         if (IsErased(block) && (lastTurnBegun || MayBeHeld(block, layout))) {
             state.erased = true;
-            state.listErased |= Touches(layout.lists, block);
             continue;
         }
         const RangeSet part =
             Without(Without(Common(SetOf(block), SetOf(oldPlace)), layout.newPlaces), layout.kept);
-        const bool mayBeFreed = lastTurnBegun || MayBeHeld(block, layout);
+        const bool mayBeFreed =
+            lastTurnBegun || LastTurnMayHaveBegun(layout) || MayBeHeld(block, layout);
         state.asImage |= mayBeFreed && !part.empty() && FlashEqualsImage(part);
         state.spoilt |= mayBeFreed && FlashSpoiltImage(part);
         const bool shown = ShowsImage(block, layout) == true;
         state.shownImage |= shown;
-        state.shownFinal |= shown && !MayBeHeld(block, layout);
+        state.shownFinal |=
+            shown && !MayBeHeld(block, layout) && (lastTurnBegun || LastTurnMayHaveBegun(layout));
     }
     return state;
 }
@@ -270,14 +280,12 @@ OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout, bool lastTurnBe
 struct Progress {
     bool plainWritten;  // the blocks that hold nothing carried
     bool tablesWritten; // the lists, or the start of the version table
-    bool tableInImage;
 };
 
 Progress ProgressOf(const Layout& layout)
 {
-    Progress progress{true, g_bListsWritten, false};
+    Progress progress{true, g_bListsWritten};
     bool tablesShown = true;
-    bool anyTable = false;
     for (const FlashBlockEntry& entry : g_FlashBlockTable) {
         const FlashRange block = RangeOf(entry);
         const bool startsTable = StartsWithBvdtSig(NewImageAt(block));
@@ -285,12 +293,10 @@ Progress ProgressOf(const Layout& layout)
         const std::optional<bool> shown = ShowsImage(block, layout);
         if (plain && shown == false)
             progress.plainWritten = false;
-        anyTable |= startsTable;
         if (startsTable && shown == false)
             tablesShown = false;
     }
     progress.tablesWritten = progress.tablesWritten || tablesShown;
-    progress.tableInImage = anyTable;
     return progress;
 }
 
@@ -408,9 +414,9 @@ std::optional<size_t> BlockIndexAt(uint64_t address)
 
 // A block of the new place whose bytes there are all data holds its part of the data where they
 // equal those at the old place: a block of the old place is freed only after every block of the
-// new place that takes its data, so until this one is written they are the data, and once it is,
-// they are its copy. That tells where nothing else can, as where the data is FFh throughout, as an
-// empty store's is, and the written block looks erased. Its other bytes, if any, must show the
+// new place that takes its data, so until this one is written they equal the data, and once it
+// is, they are its copy. That tells where nothing else can, as where the data is FFh throughout, as
+// an empty store's is, and the written block looks erased. Its other bytes, if any, must show the
 // image. Not where the new place grows in this block: the bytes beyond the data are the image's
 // once written; nor in a block that a held write keeps bytes of, where an old place that meets
 // the new one may agree with it only because the data repeats.
@@ -430,47 +436,6 @@ bool HoldsItsCopy(FlashRange block, const CarriedData& move, const Layout& layou
     });
 }
 
-// A block went out where its witness bytes show the image and it holds a copy of carried data:
-// its bytes at a new place are those at the old place, which the new image does not have there.
-// Either alone an old build may have: a block the same in both builds, or a spare copy of a
-// region's data just where the image moves it. Bytes that a held write keeps prove nothing, nor
-// do bytes of one value, which an old build may hold at both places, as empty stores do.
-bool ShowsACopy(FlashRange block, const Layout& layout)
-{
-    if (IsErased(block) || ShowsImage(block, layout) != true)
-        return false;
-    for (const CarriedData& move : g_CarriedData) {
-        const CarryOver& places = move.places;
-        const RangeSet parts =
-            Without(Common(SetOf(block), SetOf(DataPartOf(places, places.to))), layout.heldBytes);
-        bool copied = !parts.empty();
-        bool evidence = false;
-        for (const FlashRange& part : parts) {
-            const ByteView here = CurrentRomAt(part);
-            const ByteView source = CurrentRomAt(
-                RangeAt(part.begin - places.to.begin + places.from.begin, SizeOf(part)));
-            copied &= !here.empty() && std::ranges::equal(here, source);
-            evidence |= !std::ranges::equal(here, NewImageAt(part)) &&
-                        std::ranges::any_of(here, [&](uint8_t b) { return b != here.front(); });
-        }
-        if (copied && evidence)
-            return true;
-    }
-    return false;
-}
-
-// A write that fails, or is spoilt for good, stops the run, so every write before one that went
-// out went out whole. A copy shows the first write of its block.
-bool AWriteAfterShown(size_t at, const Layout& layout, const WriteTimes& times)
-{
-    for (size_t later = at + 1; later < times.writes.size(); ++later) {
-        const size_t block = times.writes[later].block;
-        if (times.first[block] == later && ShowsACopy(RangeOf(g_FlashBlockTable[block]), layout))
-            return true;
-    }
-    return false;
-}
-
 // Every block of the move's new place holds its part of the data.
 bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progress& progress)
 {
@@ -478,9 +443,9 @@ bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progre
     const FlashRange to = move.places.to;
     // Where the new place lies on the old one, the part of the old place in their blocks may hold
     // the new image's bytes in the old build already, as an empty store does, and look freed.
-    // Until the lists are switched, a private region's bytes beyond those blocks still hold the
-    // data, and the copy must agree with them.
-    if (Touches(SetOf(from), to) && !move.tagged && FlashShowsItsOwnList() &&
+    // Until the last turn, a private region's bytes beyond those blocks still hold the data, and
+    // the copy must agree with them.
+    if (Touches(SetOf(from), to) && !move.tagged && !LastTurnMayHaveBegun(layout) &&
         CopyDisagrees(move, OldBytesBesideTheCopy(move, layout), layout))
         return false;
     // A block where the new place lies on the old one goes out once, as it ends: its part of the
@@ -496,9 +461,12 @@ bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progre
         return TagHasMoved(move) && !IsErased(block) && ShowsImage(block, layout) != false &&
                HeldBytesShowTheCopy(block, move, layout);
     };
+    // A block that only its copy shows proves nothing where the copy is spoilt elsewhere: the
+    // rules for a spoilt copy judge that, from blocks that show their writes.
+    const bool spoilt = SpoiltCopy(move.places);
     const auto written = [&](FlashRange block) {
         return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block) ||
-               HoldsItsCopy(block, move, layout);
+               (!spoilt && HoldsItsCopy(block, move, layout));
     };
     return std::ranges::all_of(BlocksHolding(to), written) && !TagMissingAtNewPlace(move);
 }
@@ -562,34 +530,6 @@ bool CopySpoiltByOrder(const CarriedData& move, const Layout& layout, const Writ
     return true;
 }
 
-// The other way round: where a write that the first run makes after the last write of the copy's
-// block went out, the run went on past every write that puts the copy's byte there, which were
-// whole, and the write that went wrong for good and stopped it was a later one that keeps the old
-// byte, as a held write does. Where at each byte where the two differ that holds, the copy is
-// whole.
-bool CopyWholeByOrder(const CarriedData& move, const Layout& layout, const WriteTimes& times)
-{
-    const CarryOver& places = move.places;
-    if (Touches(SetOf(places.from), places.to) || !SpoiltCopy(places))
-        return false;
-    const FlashRange data = DataPartOf(places, places.from);
-    const ByteView old = CurrentRomAt(data);
-    const ByteView copy = CurrentRomAt(DataPartOf(places, places.to));
-    const auto copyWhole = [&](uint64_t oldByte, uint64_t newByte) {
-        const std::optional<size_t> oldBlock = BlockIndexAt(oldByte);
-        const std::optional<size_t> newBlock = BlockIndexAt(newByte);
-        if (!oldBlock || !newBlock || *oldBlock == *newBlock)
-            return false;
-        const std::optional<size_t> copied = times.last[*newBlock];
-        return copied && AWriteAfterShown(*copied, layout, times);
-    };
-    for (size_t i = 0; i < old.size(); ++i) {
-        if (old[i] != copy[i] && !copyWhole(data.begin + i, places.to.begin + i))
-            return false;
-    }
-    return true;
-}
-
 CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress& progress,
                   const WriteTimes& times)
 {
@@ -603,8 +543,6 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     const bool newWritten = NewPlaceWritten(move, layout, progress);
     if (newWritten && CopySpoiltByOrder(move, layout, times))
         return CarrySource::OldPlace;
-    if (newWritten && CopyWholeByOrder(move, layout, times))
-        return CarrySource::NewPlace;
     // A held write keeps the bytes that such a new place lies on, so it is whole only after its
     // block's final write, which nothing in the block need show.
     const bool waits = Touches(layout.heldBytes, to);
@@ -619,15 +557,8 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     if (old.erased || old.asImage || (progress.tablesWritten && old.shownFinal)) {
         if (newWritten)
             return CarrySource::NewPlace;
-        // A block of the old place was cut off once the new place should hold the data. A
-        // private region's old place is freed only after the lists, and without a version table
-        // in the image only they tell: where the flash shows its own list, an erased block there
-        // that holds no list may be the old build's, as an empty store is, and a first run moves
-        // it. Where a power loss cut off a held write of that block instead, what it held had
-        // its only copy there. An area's goes once its new place is written.
-        const bool pastTables = progress.tablesWritten && (move.tagged || !FlashShowsItsOwnList() ||
-                                                           progress.tableInImage || old.listErased);
-        return old.erased && pastTables ? CarrySource::Neither : CarrySource::OldPlace;
+        // A block of the old place was cut off once the new place should hold the data.
+        return old.erased && progress.tablesWritten ? CarrySource::Neither : CarrySource::OldPlace;
     }
     // Where the new place lies on the old one, the final write of their block overwrites part of
     // the old place; the rest still holds the data, and so does the new place, once written.
