@@ -3503,32 +3503,28 @@ TEST(CarryPromise, KeepsTheOldPlaceWhereAnUnwrittenPaddedBlockHoldsACopy)
     Sweep(c, 1, "a spare copy beside padding").RunWith(FaultKind::CorruptForGood, 0x8000, 1);
 }
 
-// A firmware that names no region. Both lists start at 10FF0h: the tag and the first region's
-// entry lie in block 10000h, the second region's entry and the end mark in block 11000h, which
-// holds the first region's old place too and so goes out held, then as it ends in the last turn.
-// The second region's old place fills blocks 5000h and 6000h, which go out in the last turn
-// before 11000h. A failed call at 6000h leaves the flash's list half the image's, half its own,
-// and the second region's data at its new place alone.
-TEST(CarryPromise, KeepsTheNewPlaceWhereTheLastTurnFreedAnOldPlaceBehindAMixedList)
+// Both lists start at 10FF0h: the tag and the first region's entry lie in block 10000h, the
+// second region's entry and the end mark in block 11000h, which holds the first region's old
+// place too and so goes out held, then as it ends in the last turn. The second region's old place
+// fills blocks 5000h and 6000h, which go out in the last turn before 11000h.
+Layout MixedListLayout(bool named)
 {
-    const Layout layout{
+    return Layout{
         .runs = {k64Of4KB},
         .regions = {{{0x11800, 0x400}, {0x20000, 0x400}}, {{0x5000, 0x2000}, {0x22000, 0x2000}}},
         .flashList = 0x10FF0,
-        .imageList = 0x10FF0};
-    Sweep(MakeCase(layout, 1), 1, "a mixed list, last turn begun")
-        .RunWith(FaultKind::Fails, 0x6000, 1);
+        .imageList = 0x10FF0,
+        .named = named};
 }
 
-// The same, with the failed call at the last write of the list's second block.
-TEST(CarryPromise, KeepsTheNewPlaceWhereTheListsSecondBlockFailsInTheLastTurn)
+// A firmware that names no region. A failed call at 6000h, or at the last write of 11000h, leaves
+// the flash's list half the image's, half its own, and the second region's data at its new place
+// alone.
+TEST(CarryPromise, KeepsTheNewPlaceWhereTheLastTurnFreedAnOldPlaceBehindAMixedList)
 {
-    const Layout layout{
-        .runs = {k64Of4KB},
-        .regions = {{{0x11800, 0x400}, {0x20000, 0x400}}, {{0x5000, 0x2000}, {0x22000, 0x2000}}},
-        .flashList = 0x10FF0,
-        .imageList = 0x10FF0};
-    Sweep(MakeCase(layout, 1), 1, "a mixed list, the list's block fails")
+    const Case c = MakeCase(MixedListLayout(false), 1);
+    Sweep(c, 1, "a mixed list, last turn begun").RunWith(FaultKind::Fails, 0x6000, 1);
+    Sweep(c, 1, "a mixed list, the list's block fails")
         .RunWith(FaultKind::Fails, 0x11000, kLastWrite);
 }
 
@@ -3601,20 +3597,15 @@ TEST(CarryPromise, KeepsTheNewPlaceOfARegionOverItsOldPlaceBehindAMixedList)
         .RunWith(FaultKind::Fails, 0x8000, 1);
 }
 
-// The first of those layouts on a firmware that names the regions: nothing is lost, and the
+// The mixed list on a firmware that names the regions: nothing is lost, and the
 // second run must finish.
 // Not mended yet: the second run refuses the half-switched list as one that names places the
 // firmware does not. Run by hand with --gtest_also_run_disabled_tests.
 TEST(CarryPromise,
      DISABLED_KeepsTheNewPlaceWhereTheLastTurnFreedAnOldPlaceBehindAMixedNamedListAndStillBreaks)
 {
-    const Layout layout{
-        .runs = {k64Of4KB},
-        .regions = {{{0x11800, 0x400}, {0x20000, 0x400}}, {{0x5000, 0x2000}, {0x22000, 0x2000}}},
-        .flashList = 0x10FF0,
-        .imageList = 0x10FF0,
-        .named = true};
-    Sweep(MakeCase(layout, 1), 1, "a mixed list, named").RunWith(FaultKind::Fails, 0x6000, 1);
+    Sweep(MakeCase(MixedListLayout(true), 1), 1, "a mixed list, named")
+        .RunWith(FaultKind::Fails, 0x6000, 1);
 }
 
 // Both builds hold an empty store at 5100h, behind the version table that starts block 5000h;
