@@ -3323,6 +3323,108 @@ TEST(CarryPromise, HoldsWhereTheFreedPartOfAnOldPlaceIsAlikeInBothBuilds)
     }
 }
 
+// An empty store moves down over its own old place, which runs into the next block, and the new
+// image leaves that old place erased: in the block where the two places meet, the part of the old
+// place that the new place does not cover is erased in both builds, and looks freed before any
+// write. Another region moves to a block of its own, which goes out first. A first run must carry
+// the store, and so must a second one after that block's write went wrong: no old place was freed.
+TEST(CarryPromise, CarriesAStoreWhoseOldPlaceLooksFreedBeforeAnyWrite)
+{
+    for (const bool named : {false, true}) {
+        const Layout layout{
+            .runs = {k64Of4KB},
+            .regions = {{{0x6200, 0xE80}, {0x6000, 0xE80}}, {{0xA000, 0x800}, {0xC100, 0x800}}},
+            .flashList = 0x100,
+            .imageList = 0x100,
+            .named = named};
+        Case c = MakeCase(layout, 1);
+        PutEmptyStore(c.flash, 0x6200, 0xE80);
+        Patch(c.image, 0x6200, Bytes(0xE80, kErased));
+        const std::string what = named ? "a store looks freed, named" : "a store looks freed";
+        Sweep(c, 1, what).RunCleanTwice();
+        for (const FaultKind kind : {FaultKind::PowerLoss, FaultKind::CorruptForGood})
+            Sweep(c, 1, what).RunWith(kind, 0xC000, 1);
+    }
+}
+
+// An empty store moves up over the end of its own old place, on a firmware that names it: its
+// copy fills the blocks 6000h and 7000h with FFh, so that once written they look erased, as the
+// old build's blocks of the store are. The block where the two places meet goes out before the
+// lists and frees the part of the old place that the new place does not cover, the last of the
+// data that the block 7000h takes. Where the power goes on the block of the lists after it, the
+// second run must take that part for freed, not for data that the copy lacks; and every other
+// fault at every write must hold too.
+TEST(CarryPromise, HoldsWhereACopyThatLooksErasedTakesDataFromAFreedPart)
+{
+    const Layout layout{.runs = {k64Of4KB},
+                        .regions = {{{0x2800, 0x3000}, {0x5400, 0x3000}}},
+                        .flashList = 0x100,
+                        .imageList = 0x100,
+                        .named = true};
+    Case c = MakeCase(layout, 1);
+    PutEmptyStore(c.flash, 0x2800, 0x3000);
+    Sweep(c, 1, "a copy that looks erased").Run();
+}
+
+// The same, where the block that frees the part of the old place is one of 64 KB, the old place
+// lies in it whole, and the copy runs into a block of 4 KB beyond that holds nothing else: all of
+// that block's data comes from the part that is freed.
+TEST(CarryPromise, HoldsWhereACopyThatLooksErasedTakesAllItsDataFromAFreedBlock)
+{
+    for (const bool named : {false, true}) {
+        const Layout layout{.runs = {{0x10000, 1}, {0x1000, 16}},
+                            .regions = {{{0x4000, 0x9000}, {0x8000, 0x9000}}},
+                            .flashList = 0x12100,
+                            .imageList = 0x12100,
+                            .named = named};
+        Case c = MakeCase(layout, 1);
+        PutEmptyStore(c.flash, 0x4000, 0x9000);
+        Sweep(c, 1, named ? "all from a freed block, named" : "all from a freed block").Run();
+    }
+}
+
+// Once the lists are switched, a later run no longer sees which blocks held a list or a place
+// that the flash named before: a block that went out held, or was cut off, looks like an
+// unwritten block of a new place, though old places were freed after it. Then, on a firmware that
+// names the regions, the image's list lies in front of the flash's, whose block holds a new place
+// and goes out as it ends only after another old place is freed; with areas too, on one that
+// names none, a region's old place shares a block with an area's new place; and the block that
+// switches the lists holds a new place, and the power goes on it after a block where a region
+// moves within it ended early.
+TEST(CarryPromise, HoldsWhereTheSwitchHidesABlockThatWentOutHeld)
+{
+    const Layout flashListWithANewPlace{
+        .runs = {k64Of4KB},
+        .regions = {{{0x2000, 0x800}, {0x4800, 0x800}}, {{0x1000, 0x800}, {0x6000, 0x800}}},
+        .flashList = 0x4100,
+        .imageList = 0x100,
+        .named = true};
+    Case c = MakeCase(flashListWithANewPlace, 1);
+    const std::string what = "the flash's list with a new place";
+    Sweep(c, 1, what).RunWith(FaultKind::Fails, 0x4000, kLastWrite);
+    Sweep(c, 1, what).RunWith(FaultKind::PowerLoss, 0x4000, kLastWrite);
+    Sweep(c, 1, what).RunWith(FaultKind::PowerLoss, 0x1000, 1);
+
+    const Layout regionUnderAnArea{
+        .runs = {k64Of4KB},
+        .regions = {{{0x3000, 0x800}, {0x8000, 0x800}}},
+        .areas = {{{0x9000, 0x400}, {0x3800, 0x400}}, {{0x1000, 0x800}, {0xA000, 0x800}}},
+        .flashList = 0x100,
+        .imageList = 0x100,
+        .kept = {{0xA800, 0x800}}};
+    Sweep(MakeCase(regionUnderAnArea, 1), 1, "a region under an area")
+        .RunWith(FaultKind::PowerLoss, 0x1000, 1);
+
+    const Layout switchWithANewPlace{
+        .runs = {k64Of4KB},
+        .regions = {{{0x5000, 0x400}, {0x2800, 0x400}}, {{0x7000, 0x400}, {0x7200, 0x400}}},
+        .flashList = 0x2100,
+        .imageList = 0x3100,
+        .named = true};
+    Sweep(MakeCase(switchWithANewPlace, 1), 1, "the switch with a new place")
+        .RunWith(FaultKind::PowerLoss, 0x2000, 1);
+}
+
 // An empty store moves up over the end of its own old place, on a firmware that names it. Its
 // copy fills the blocks A000h to D000h with FFh, so that once written they look erased, as the
 // old build's blocks of the store are. The block where the places meet goes out before the lists

@@ -1,9 +1,11 @@
 // Where carried data stands when an update begins, judged from what the flash holds.
 #include "update/flash/carried_data.h"
 
+#include "app/config/options.h"
 #include "app/report/log.h"
 #include "update/flash/image_buffers.h"
 #include "update/flash/write_plan.h"
+#include "update/image/smbios_area.h"
 #include "update/image/tags.h"
 
 #include <algorithm>
@@ -248,43 +250,87 @@ struct OldPlaceState {
     bool spoilt = false;     // a block holds the new image at the old place but for a few bytes
 };
 
-// Only the old place's own bytes can tell a freed block from one not yet written: the rest of a
-// block may be the same in both builds. A block that holds old places and nothing that turn 1 or
-// 2 writes goes out only after the lists; while they are not written, a private region's block
-// that is empty is what the old build had there, as a store that holds nothing is, and bytes
-// that equal the new image's may be an old build's that has the same bytes there. So may a block
-// that shows the image.
-OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout, bool lastTurnBegun)
-{
-    OldPlaceState state;
-    for (const FlashRange block : BlocksHolding(oldPlace)) {
-        if (IsErased(block) && (lastTurnBegun || MayBeHeld(block, layout))) {
-            state.erased = true;
-            continue;
-        }
-        const RangeSet part =
-            Without(Without(Common(SetOf(block), SetOf(oldPlace)), layout.newPlaces), layout.kept);
-        const bool mayBeFreed =
-            lastTurnBegun || LastTurnMayHaveBegun(layout) || MayBeHeld(block, layout);
-        state.asImage |= mayBeFreed && !part.empty() && FlashEqualsImage(part);
-        state.spoilt |= mayBeFreed && FlashSpoiltImage(part);
-        const bool shown = ShowsImage(block, layout) == true;
-        state.shownImage |= shown;
-        state.shownFinal |=
-            shown && !MayBeHeld(block, layout) && (lastTurnBegun || LastTurnMayHaveBegun(layout));
-    }
-    return state;
-}
-
 // Whether an earlier run got as far as a turn: every block of it that can show it does.
 struct Progress {
     bool plainWritten;  // the blocks that hold nothing carried
     bool tablesWritten; // the lists, or the start of the version table
+    bool mayHaveFreed;  // a write that frees an old place may have gone out
 };
 
-Progress ProgressOf(const Layout& layout)
+// The bytes that a write may leave other than the image file has them, though it went out: the
+// flash's SMBIOS records, which are put back into the image after the judgement.
+RangeSet PutBackLater()
 {
-    Progress progress{true, g_bListsWritten};
+    RangeSet ranges;
+    if (!g_ArgOptions.bPreserveSmbios)
+        return ranges;
+    if (const auto area = FindSmbiosArea(CurrentRomAt(WholePart()))) {
+        AddRange(ranges, RangeAt(g_dwRomBase + area->start - kSmbiosTagSize,
+                                 kSmbiosTagSize + area->records.size() + 1));
+    }
+    return ranges;
+}
+
+// A block of a new place that holds no old place and no list goes out once, in the first turn,
+// before every write that frees an old place, whatever the flash holds. Where its part of the new
+// place does not hold the data, while part of the old place still does, it did not go out. That
+// part lies outside every new place and kept range, and does not show the new image, but for as
+// few bytes as a spoilt write leaves wrong, so no write has freed it. Its block is not erased, as
+// a power loss on the write that frees it leaves it, and holds no list: a held write of such a
+// block, which may spoil the old place, may come after the first freeing.
+bool CopyMissing(FlashRange block, const Layout& layout)
+{
+    return std::ranges::any_of(g_CarriedData, [&](const CarriedData& move) {
+        const CarryOver& places = move.places;
+        const uint64_t from = places.from.begin;
+        const uint64_t to = places.to.begin;
+        RangeSet sources;
+        for (const FlashRange& part : Common(SetOf(block), SetOf(DataPartOf(places, places.to))))
+            AddRange(sources, RangeAt(part.begin - to + from, SizeOf(part)));
+        sources = Without(Without(sources, layout.newPlaces), layout.kept);
+        return std::ranges::any_of(BlocksHolding(places.from), [&](FlashRange oldBlock) {
+            if (IsErased(oldBlock) || Touches(layout.lists, oldBlock))
+                return false;
+            Difference copied;
+            Difference freed;
+            for (const FlashRange& piece : Common(sources, SetOf(oldBlock))) {
+                copied.Add(CurrentRomAt(RangeAt(piece.begin - from + to, SizeOf(piece))),
+                           CurrentRomAt(piece));
+                freed.Add(CurrentRomAt(piece), NewImageAt(piece));
+            }
+            return !copied.unreadable && copied.differing > 0 && !freed.unreadable &&
+                   freed.differing > kMostSpoiltBytes;
+        });
+    });
+}
+
+// A run stops at the first write that fails, and should the firmware skip a block that holds a new
+// place, no write after the first turn follows, but for the held rewrites of blocks that ended
+// early. So where such a block, one that goes out before every write that frees an old place,
+// shows by its own bytes or by its copy that it did not go out, or went out spoilt, no old place
+// has been freed: what looks freed at one is what the old build holds there, as an erased store
+// that the new image leaves erased does. Which blocks hold a list or a place is known only while
+// the order of a first run can be rebuilt (`orderKnown`) and the flash shows its own list: once
+// the lists are switched, a block that held the flash's list, or a region's old place that no
+// list names any more, went out held and may read as one that holds neither, and a switch block
+// that a power loss erased takes the flash's list with it. A list half switched that still reads
+// as the flash's own stands where it stood.
+bool MayHaveFreed(const Layout& layout, bool orderKnown)
+{
+    if (!orderKnown || g_bListsWritten || !FlashShowsItsOwnList())
+        return true;
+    const RangeSet later = PutBackLater();
+    return std::ranges::none_of(g_FlashBlockTable, [&](const FlashBlockEntry& entry) {
+        const FlashRange block = RangeOf(entry);
+        return !entry.reserved && Touches(layout.newPlaces, block) &&
+               !Touches(layout.heldBytes, block) && !Touches(later, block) &&
+               (ShowsImage(block, layout) == false || CopyMissing(block, layout));
+    });
+}
+
+Progress ProgressOf(const Layout& layout, bool orderKnown)
+{
+    Progress progress{true, g_bListsWritten, MayHaveFreed(layout, orderKnown)};
     bool tablesShown = true;
     for (const FlashBlockEntry& entry : g_FlashBlockTable) {
         const FlashRange block = RangeOf(entry);
@@ -298,6 +344,38 @@ Progress ProgressOf(const Layout& layout)
     }
     progress.tablesWritten = progress.tablesWritten || tablesShown;
     return progress;
+}
+
+// Only the old place's own bytes can tell a freed block from one not yet written: the rest of a
+// block may be the same in both builds. A block that holds old places and nothing that turn 1 or
+// 2 writes goes out only after the lists; while they are not written, a private region's block
+// that is empty is what the old build had there, as a store that holds nothing is, and bytes
+// that equal the new image's may be an old build's that has the same bytes there. So may a block
+// that shows the image. A held write that a power loss cuts off erases the old place in its block;
+// nothing else touches an old place before the first write that frees one.
+OldPlaceState StateOf(FlashRange oldPlace, const Layout& layout, bool lastTurnBegun,
+                      const Progress& progress)
+{
+    OldPlaceState state;
+    for (const FlashRange block : BlocksHolding(oldPlace)) {
+        if (IsErased(block) &&
+            ((lastTurnBegun && progress.mayHaveFreed) || MayBeHeld(block, layout))) {
+            state.erased = true;
+            continue;
+        }
+        const RangeSet part =
+            Without(Without(Common(SetOf(block), SetOf(oldPlace)), layout.newPlaces), layout.kept);
+        const bool mayBeFreed =
+            progress.mayHaveFreed &&
+            (lastTurnBegun || LastTurnMayHaveBegun(layout) || MayBeHeld(block, layout));
+        state.asImage |= mayBeFreed && !part.empty() && FlashEqualsImage(part);
+        state.spoilt |= mayBeFreed && FlashSpoiltImage(part);
+        const bool shown = ShowsImage(block, layout) == true;
+        state.shownImage |= shown;
+        state.shownFinal |= shown && !MayBeHeld(block, layout) && progress.mayHaveFreed &&
+                            (lastTurnBegun || LastTurnMayHaveBegun(layout));
+    }
+    return state;
 }
 
 // A held write leaves old places as they were, so where they show the new image, the block went
@@ -323,7 +401,7 @@ bool IsWritten(FlashRange block, const Layout& layout, const Progress& progress)
         return g_bListsWritten && !Touches(layout.heldBytes, block) && shown != false;
     if (shown)
         return *shown;
-    return OldPlacesShowImage(block, layout) ||
+    return (progress.mayHaveFreed && OldPlacesShowImage(block, layout)) ||
            (!Touches(layout.heldBytes, block) && progress.plainWritten);
 }
 
@@ -412,6 +490,18 @@ std::optional<size_t> BlockIndexAt(uint64_t address)
     return std::nullopt;
 }
 
+// The block shows that it has freed its part of the move's old place: outside every new place
+// and kept range that part holds the new image's bytes, and they are not erased ones, which an
+// empty store at the old place has as well.
+bool ShowsItsPartFreed(FlashRange block, const CarriedData& move, const Layout& layout)
+{
+    const RangeSet part = Without(
+        Without(Common(SetOf(block), SetOf(move.places.from)), layout.newPlaces), layout.kept);
+    return !part.empty() && FlashEqualsImage(part) &&
+           std::ranges::any_of(part,
+                               [](FlashRange range) { return !AllErased(NewImageAt(range)); });
+}
+
 // A block of the new place whose bytes there are all data holds its part of the data where they
 // equal those at the old place: a block of the old place is freed only after every block of the
 // new place that takes its data, so until this one is written they equal the data, and once it
@@ -419,8 +509,12 @@ std::optional<size_t> BlockIndexAt(uint64_t address)
 // an empty store's is, and the written block looks erased. Its other bytes, if any, must show the
 // image. Not where the new place grows in this block: the bytes beyond the data are the image's
 // once written; nor in a block that a held write keeps bytes of, where an old place that meets
-// the new one may agree with it only because the data repeats.
-bool HoldsItsCopy(FlashRange block, const CarriedData& move, const Layout& layout)
+// the new one may agree with it only because the data repeats. Once a write that frees an old
+// place may have gone out, a block of the old place that shows its part freed, as the block where
+// the two places meet does before the lists, holds the data no longer: its bytes are not compared,
+// and it vouches for this block, which went out before it.
+bool HoldsItsCopy(FlashRange block, const CarriedData& move, const Layout& layout,
+                  const Progress& progress)
 {
     const CarryOver& places = move.places;
     const RangeSet here = Common(SetOf(block), SetOf(places.to));
@@ -428,12 +522,31 @@ bool HoldsItsCopy(FlashRange block, const CarriedData& move, const Layout& layou
     if (data.empty() || data != here || Touches(layout.heldBytes, block) ||
         ShowsImage(block, layout) == false)
         return false;
-    return std::ranges::all_of(data, [&](FlashRange part) {
+    RangeSet sources;
+    for (const FlashRange& part : data) {
         const FlashRange source =
             RangeAt(part.begin - places.to.begin + places.from.begin, SizeOf(part));
-        const ByteView copy = CurrentRomAt(part);
-        return !copy.empty() && std::ranges::equal(copy, CurrentRomAt(source));
-    });
+        if (!Contains(WholePart(), source))
+            return false;
+        AddRange(sources, source);
+    }
+    bool compared = false;
+    bool freed = false;
+    for (const FlashRange oldBlock : BlocksHolding(places.from)) {
+        const RangeSet pieces = Common(sources, SetOf(oldBlock));
+        if (!pieces.empty() && progress.mayHaveFreed && ShowsItsPartFreed(oldBlock, move, layout)) {
+            freed = true;
+            continue;
+        }
+        for (const FlashRange& piece : pieces) {
+            const ByteView copy = CurrentRomAt(
+                RangeAt(piece.begin - places.from.begin + places.to.begin, SizeOf(piece)));
+            if (copy.empty() || !std::ranges::equal(copy, CurrentRomAt(piece)))
+                return false;
+            compared = true;
+        }
+    }
+    return compared || freed;
 }
 
 // Every block of the move's new place holds its part of the data.
@@ -453,20 +566,20 @@ bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progre
     const auto freedHere = [&](FlashRange block) {
         const RangeSet part =
             Without(Without(Common(SetOf(block), SetOf(from)), layout.newPlaces), layout.kept);
-        return Touches(SetOf(from), to) && Touches(SetOf(from), block) && !part.empty() &&
-               FlashEqualsImage(part) && ShowsImage(block, layout) != false;
+        return progress.mayHaveFreed && Touches(SetOf(from), to) && Touches(SetOf(from), block) &&
+               !part.empty() && FlashEqualsImage(part) && ShowsImage(block, layout) != false;
     };
     // An area's tag gone from its old place, and its data where a held write keeps other bytes.
     const auto shownFinal = [&](FlashRange block) {
-        return TagHasMoved(move) && !IsErased(block) && ShowsImage(block, layout) != false &&
-               HeldBytesShowTheCopy(block, move, layout);
+        return progress.mayHaveFreed && TagHasMoved(move) && !IsErased(block) &&
+               ShowsImage(block, layout) != false && HeldBytesShowTheCopy(block, move, layout);
     };
     // A block that only its copy shows proves nothing where the copy is spoilt elsewhere: the
     // rules for a spoilt copy judge that, from blocks that show their writes.
     const bool spoilt = SpoiltCopy(move.places);
     const auto written = [&](FlashRange block) {
         return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block) ||
-               (!spoilt && HoldsItsCopy(block, move, layout));
+               (!spoilt && HoldsItsCopy(block, move, layout, progress));
     };
     return std::ranges::all_of(BlocksHolding(to), written) && !TagMissingAtNewPlace(move);
 }
@@ -539,7 +652,7 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
     if (std::ranges::equal(CurrentRomAt(from), CurrentRomAt(to)) ||
         CopySpoiltOverWholeData(move, layout))
         return CarrySource::OldPlace;
-    const OldPlaceState old = StateOf(from, layout, move.tagged || g_bListsWritten);
+    const OldPlaceState old = StateOf(from, layout, move.tagged || g_bListsWritten, progress);
     const bool newWritten = NewPlaceWritten(move, layout, progress);
     if (newWritten && CopySpoiltByOrder(move, layout, times))
         return CarrySource::OldPlace;
@@ -642,7 +755,7 @@ RangeSet ListCarriedData(const std::vector<CarryOver>& privateMoves,
 void JudgeCarriedData(const RangeSet& kept, const std::vector<FirstRunWrite>& firstRun)
 {
     const Layout layout = LayoutOf(kept);
-    const Progress progress = ProgressOf(layout);
+    const Progress progress = ProgressOf(layout, !firstRun.empty());
     const WriteTimes times = TimesOf(firstRun);
     for (CarriedData& move : g_CarriedData) {
         move.source = Judge(move, layout, progress, times);
