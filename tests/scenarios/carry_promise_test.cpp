@@ -3425,6 +3425,78 @@ TEST(CarryPromise, HoldsWhereTheSwitchHidesABlockThatWentOutHeld)
         .RunWith(FaultKind::PowerLoss, 0x2000, 1);
 }
 
+// An empty store moves down to blocks of its own, two of them wholly inside the new place, so that
+// once written they look erased. Its old place begins in the block of the lists, with the store's
+// header. Where the power goes on that block's held write, the old place, erased there, differs
+// from the copy in the header alone, as a spoilt copy would: the second run must find the data at
+// the new place, not refuse. Every other fault at every write must hold too.
+TEST(CarryPromise, FindsACopyThatLooksErasedWhereThePowerWentOnTheOldPlace)
+{
+    const Layout layout{.runs = {k64Of4KB},
+                        .regions = {{{0xC800, 0x2800}, {0x3800, 0x2800}}},
+                        .flashList = 0xC100,
+                        .imageList = 0xC100,
+                        .named = true};
+    Case c = MakeCase(layout, 1);
+    PutEmptyStore(c.flash, 0xC800, 0x2800);
+    Sweep(c, 1, "a copy that looks erased, the old place cut off").Run();
+}
+
+// An old place that holds the new image's bytes by chance, outside every new place and kept
+// range, looks freed: in a block the same in both builds, or at the few bytes that another new
+// place or a protected area leaves. No block of it vouches there for a copy that was never made.
+// A region or an area moves out of two blocks, the second the same in both builds, and the write
+// of the second block of its copy fails or loses the power; a region moves out of blocks the same
+// in both builds, while another moves into them; a protected area covers all of an old place but
+// its last byte, which the image has too; another new place covers all of it but two such bytes.
+TEST(CarryPromise, HoldsWhereAnOldPlaceShowsTheImageByChance)
+{
+    const Layout area{.runs = {k64Of4KB},
+                      .areas = {{{0x8000, 0x2000}, {0x20000, 0x2000}}},
+                      .unchanged = {0x9000}};
+    Sweep(MakeCase(area, 1), 1, "an area out of a block alike").Run();
+    for (const bool named : {false, true}) {
+        const Layout region{.runs = {k64Of4KB},
+                            .regions = {{{0x8000, 0x2000}, {0x20000, 0x2000}}},
+                            .flashList = 0xFF8,
+                            .imageList = 0xFF8,
+                            .named = named,
+                            .unchanged = {0x9000}};
+        const Case c = MakeCase(region, 1);
+        for (const FaultKind kind : {FaultKind::PowerLoss, FaultKind::Fails})
+            Sweep(c, 1, "a region out of a block alike").RunWith(kind, 0x21000, 1);
+
+        const Layout intoAlike{
+            .runs = {k64Of4KB},
+            .regions = {{{0x8800, 0x1000}, {0x21000, 0x1000}}, {{0x30000, 0x800}, {0x9800, 0x800}}},
+            .flashList = 0x100,
+            .imageList = 0x100,
+            .named = named,
+            .unchanged = {0x8000, 0x9000}};
+        Sweep(MakeCase(intoAlike, 1), 1, "out of blocks alike").RunCleanTwice();
+
+        const Layout protectedArea{.runs = {k64Of4KB},
+                                   .regions = {{{0x9000, 0x1000}, {0x21000, 0x1000}}},
+                                   .flashList = 0xFF8,
+                                   .imageList = 0xFF8,
+                                   .named = named,
+                                   .kept = {{0x9000, 0xFFF}}};
+        Case kept = MakeCase(protectedArea, 1);
+        Patch(kept.image, 0x9FFF, Cut(kept.flash, 0x9FFF, 1));
+        Sweep(kept, 1, "a byte alike beside a protected area").RunCleanTwice();
+
+        const Layout underAnother{
+            .runs = {k64Of4KB},
+            .regions = {{{0x9000, 0x1000}, {0x21000, 0x1000}}, {{0x30000, 0xFFE}, {0x9000, 0xFFE}}},
+            .flashList = 0x100,
+            .imageList = 0x100,
+            .named = named};
+        Case under = MakeCase(underAnother, 1);
+        Patch(under.image, 0x9FFE, Cut(under.flash, 0x9FFE, 2));
+        Sweep(under, 1, "two bytes alike beside another new place").Run();
+    }
+}
+
 // An empty store moves up over the end of its own old place, on a firmware that names it. Its
 // copy fills the blocks A000h to D000h with FFh, so that once written they look erased, as the
 // old build's blocks of the store are. The block where the places meet goes out before the lists

@@ -490,14 +490,22 @@ std::optional<size_t> BlockIndexAt(uint64_t address)
     return std::nullopt;
 }
 
-// The block shows that it has freed its part of the move's old place: outside every new place
-// and kept range that part holds the new image's bytes, and they are not erased ones, which an
-// empty store at the old place has as well.
+// The block where the move's two places meet shows that it has freed its part of the old place:
+// outside every new place and kept range that part holds the new image's bytes, over enough of
+// them to tell, and not erased ones, which an empty store at the old place has as well. Only that
+// block frees part of an old place before the lists; an old build may hold the image's bytes by
+// chance in a block of the old place alone, as one the same in both builds does.
 bool ShowsItsPartFreed(FlashRange block, const CarriedData& move, const Layout& layout)
 {
-    const RangeSet part = Without(
-        Without(Common(SetOf(block), SetOf(move.places.from)), layout.newPlaces), layout.kept);
-    return !part.empty() && FlashEqualsImage(part) &&
+    const FlashRange from = move.places.from;
+    if (!Touches(Common(SetOf(from), SetOf(move.places.to)), block))
+        return false;
+    const RangeSet part =
+        Without(Without(Common(SetOf(block), SetOf(from)), layout.newPlaces), layout.kept);
+    Difference freed;
+    for (const FlashRange& range : part)
+        freed.Add(CurrentRomAt(range), NewImageAt(range));
+    return freed.LooksWritten() && freed.differing == 0 &&
            std::ranges::any_of(part,
                                [](FlashRange range) { return !AllErased(NewImageAt(range)); });
 }
@@ -510,9 +518,9 @@ bool ShowsItsPartFreed(FlashRange block, const CarriedData& move, const Layout& 
 // image. Not where the new place grows in this block: the bytes beyond the data are the image's
 // once written; nor in a block that a held write keeps bytes of, where an old place that meets
 // the new one may agree with it only because the data repeats. Once a write that frees an old
-// place may have gone out, a block of the old place that shows its part freed, as the block where
-// the two places meet does before the lists, holds the data no longer: its bytes are not compared,
-// and it vouches for this block, which went out before it.
+// place may have gone out, the block where the two places meet, where it shows its part of the
+// old place freed (it goes out once, before the lists, or last), holds the data no longer: its
+// bytes are not compared, and it vouches for this block, which went out before it.
 bool HoldsItsCopy(FlashRange block, const CarriedData& move, const Layout& layout,
                   const Progress& progress)
 {
@@ -538,6 +546,12 @@ bool HoldsItsCopy(FlashRange block, const CarriedData& move, const Layout& layou
             freed = true;
             continue;
         }
+        // A power loss on a held write of the old place's block erases it; such a write of a
+        // block that holds no list may follow a block of the new place that the firmware
+        // skipped, which holds the old build's bytes then.
+        if (!pieces.empty() && IsErased(oldBlock) && MayBeHeld(oldBlock, layout) &&
+            !Touches(layout.lists, oldBlock))
+            return false;
         for (const FlashRange& piece : pieces) {
             const ByteView copy = CurrentRomAt(
                 RangeAt(piece.begin - places.from.begin + places.to.begin, SizeOf(piece)));
@@ -575,8 +589,11 @@ bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progre
                ShowsImage(block, layout) != false && HeldBytesShowTheCopy(block, move, layout);
     };
     // A block that only its copy shows proves nothing where the copy is spoilt elsewhere: the
-    // rules for a spoilt copy judge that, from blocks that show their writes.
-    const bool spoilt = SpoiltCopy(move.places);
+    // rules for a spoilt copy judge that, from blocks that show their writes. An old place that a
+    // power loss erased in part differs from a copy of FFh bytes in a few, as a spoilt copy does.
+    const bool spoilt =
+        SpoiltCopy(move.places) &&
+        std::ranges::none_of(BlocksHolding(from), [](FlashRange block) { return IsErased(block); });
     const auto written = [&](FlashRange block) {
         return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block) ||
                (!spoilt && HoldsItsCopy(block, move, layout, progress));
