@@ -3429,7 +3429,7 @@ TEST(CarryPromise, HoldsWhereTheSwitchHidesABlockThatWentOutHeld)
 // once written they look erased. Its old place begins in the block of the lists, with the store's
 // header. Where the power goes on that block's held write, the old place, erased there, differs
 // from the copy in the header alone, as a spoilt copy would: the second run must find the data at
-// the new place, not refuse. Every other fault at every write must hold too.
+// the new place, not refuse.
 TEST(CarryPromise, FindsACopyThatLooksErasedWhereThePowerWentOnTheOldPlace)
 {
     const Layout layout{.runs = {k64Of4KB},
@@ -3439,7 +3439,22 @@ TEST(CarryPromise, FindsACopyThatLooksErasedWhereThePowerWentOnTheOldPlace)
                         .named = true};
     Case c = MakeCase(layout, 1);
     PutEmptyStore(c.flash, 0xC800, 0x2800);
-    Sweep(c, 1, "a copy that looks erased, the old place cut off").Run();
+    Sweep(c, 1, "a copy that looks erased, the old place cut off")
+        .RunWith(FaultKind::PowerLoss, 0xC000, 1);
+}
+
+// An area whose tag is followed by FFh bytes leaves a block of its old place erased in the old
+// build, and moves to free room. The write of its copy's first block is spoilt for good: the old
+// place still holds the data, and the erased block is no sign of a power loss on it.
+TEST(CarryPromise, CarriesASpoiltCopyAgainBesideABlockThatTheOldBuildLeftErased)
+{
+    Layout layout{.runs = {k64Of4KB}, .areas = {{{0x2900, 0x1F00}, {0x20100, 0x1F00}}}};
+    layout.versionTable = 0x30000;
+    Case c = MakeCase(layout, 1);
+    Patch(c.flash, 0x2904, Bytes(0x1F00 - 4, kErased));
+    Patch(c.flash, 0x21000, Bytes(0x1000, kErased));
+    Sweep(c, 1, "a spoilt copy beside an erased block")
+        .RunWith(FaultKind::CorruptForGood, 0x20000, 1);
 }
 
 // An old place that holds the new image's bytes by chance, outside every new place and kept

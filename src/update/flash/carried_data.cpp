@@ -546,12 +546,6 @@ bool HoldsItsCopy(FlashRange block, const CarriedData& move, const Layout& layou
             freed = true;
             continue;
         }
-        // A power loss on a held write of the old place's block erases it; such a write of a
-        // block that holds no list may follow a block of the new place that the firmware
-        // skipped, which holds the old build's bytes then.
-        if (!pieces.empty() && IsErased(oldBlock) && MayBeHeld(oldBlock, layout) &&
-            !Touches(layout.lists, oldBlock))
-            return false;
         for (const FlashRange& piece : pieces) {
             const ByteView copy = CurrentRomAt(
                 RangeAt(piece.begin - places.from.begin + places.to.begin, SizeOf(piece)));
@@ -589,11 +583,16 @@ bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progre
                ShowsImage(block, layout) != false && HeldBytesShowTheCopy(block, move, layout);
     };
     // A block that only its copy shows proves nothing where the copy is spoilt elsewhere: the
-    // rules for a spoilt copy judge that, from blocks that show their writes. An old place that a
-    // power loss erased in part differs from a copy of FFh bytes in a few, as a spoilt copy does.
-    const bool spoilt =
-        SpoiltCopy(move.places) &&
-        std::ranges::none_of(BlocksHolding(from), [](FlashRange block) { return IsErased(block); });
+    // rules for a spoilt copy judge that, from blocks that show their writes. An empty store's
+    // copy differs in its header alone from an old place that a power loss erased where it shares
+    // a block with the lists, as a spoilt copy does; and only a write takes the flash's list away.
+    // An old build may hold an erased block at an old place of its own, so no other erased block
+    // tells.
+    const bool listCutOff =
+        !FlashShowsItsOwnList() && std::ranges::any_of(BlocksHolding(from), [&](FlashRange block) {
+            return IsErased(block) && Touches(layout.lists, block);
+        });
+    const bool spoilt = SpoiltCopy(move.places) && !listCutOff;
     const auto written = [&](FlashRange block) {
         return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block) ||
                (!spoilt && HoldsItsCopy(block, move, layout, progress));
