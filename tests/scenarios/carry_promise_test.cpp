@@ -1436,6 +1436,25 @@ private:
                         SameBytes(Cut(c_.flash, m.from.offset, m.from.size)))
                 << "the old place " << Hex(m.from.offset) << " was freed";
         }
+        // The data of a move whose new place the firmware skipped has no other copy than its old
+        // place: no block that holds it is written after the skip, held or not.
+        bool skippedYet = false;
+        for (const TracedCall& call : run.trace.Calls(Function())) {
+            const size_t block = model_.BlockAt(call["addr"] - FlashAddress(c_.size, 0));
+            if (block >= c_.blocks.size())
+                continue;
+            const Span span{c_.blocks[block].offset, c_.blocks[block].size};
+            if (Overlap(span, skipped)) {
+                skippedYet = true;
+                continue;
+            }
+            for (const Move& m : model_.moves) {
+                EXPECT_FALSE(!switched && skippedYet && call.status == 0 &&
+                             Overlap(m.to, skipped) && Overlap(m.from, span))
+                    << "the block at " << Hex(span.offset) << ", which holds the old place "
+                    << Hex(m.from.offset) << ", was written after the skip";
+            }
+        }
         if (c_.Moves() && !Overlap(skipped, list)) {
             EXPECT_EQ(OffsetOf(flash, "$KOVRA"), list.offset) << "the lists were switched";
             EXPECT_THAT(Cut(flash, list.offset, list.size),

@@ -470,6 +470,16 @@ bool HoldsCarriedPlace(FlashRange block)
     return Touches(places.news, block) || ListBlockCarries(RolesOf(block, places));
 }
 
+RangeSet OldPlacesWaitingOn(FlashRange block)
+{
+    RangeSet olds;
+    for (const CarryOver& move : MovesToCopy()) {
+        if (Touches(SetOf(move.to), block))
+            AddRange(olds, move.from);
+    }
+    return olds;
+}
+
 RangeSet HeldKeeps(const PlannedWrite& write)
 {
     const Places places = PlacesToOrder();

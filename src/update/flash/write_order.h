@@ -44,6 +44,9 @@ struct WriteOrder {
 WriteOrder OrderBlockWrites();
 // Whether the block holds a new place of data that this update copies, or a list that names it.
 bool HoldsCarriedPlace(FlashRange block);
+// The old places of the moves whose new place lies in the block: where the firmware skips it, no
+// block that holds one of them may be written, as its data then has no other copy.
+RangeSet OldPlacesWaitingOn(FlashRange block);
 // The bytes of the block that its held form takes from the flash: the old places that the update
 // frees, and the flash's list where the write keeps it. Its final write sets them.
 RangeSet HeldKeeps(const PlannedWrite& write);

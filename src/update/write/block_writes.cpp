@@ -109,10 +109,12 @@ bool UpdateRomBlocks()
     if (g_LoadedImage.mode != LoadMode::UpdateBlock)
         LogReservedBlocks(g_FlashBlockTable);
     std::optional<uint32_t> skippedCarrier;
+    RangeSet stranded; // old places whose new place the firmware skipped
     std::vector<PlannedWrite> endedEarly;
     for (const PlannedWrite& write : OrderBlockWrites().writes) {
         const FlashBlockEntry& block = g_FlashBlockTable[write.block];
-        if (skippedCarrier && write.turn != WriteTurn::NewPlaces)
+        if (skippedCarrier &&
+            (write.turn != WriteTurn::NewPlaces || Touches(stranded, RangeOf(block))))
             continue;
         ShowBlockInProgress(kUpdating, block);
         const BlockBeep beep(static_cast<uint32_t>(write.block));
@@ -127,8 +129,12 @@ bool UpdateRomBlocks()
         // From here on the flash names the new places, which hold the data.
         if (outcome == BlockOutcome::Written && write.switchesLists)
             endedEarly.clear();
-        if (outcome == BlockOutcome::Skipped && write.carries && !skippedCarrier)
-            skippedCarrier = block.address;
+        if (outcome == BlockOutcome::Skipped && write.carries) {
+            if (!skippedCarrier)
+                skippedCarrier = block.address;
+            for (const FlashRange& old : OldPlacesWaitingOn(RangeOf(block)))
+                AddRange(stranded, old);
+        }
     }
     if (!skippedCarrier)
         return true;

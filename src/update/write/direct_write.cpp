@@ -139,10 +139,12 @@ bool DirectFlash_InformBiosWriteImage(uint32_t imageAddress)
             AdvanceImageIndex(block);
     }
     std::optional<uint32_t> skippedCarrier;
+    RangeSet stranded; // old places whose new place the firmware skipped
     for (const PlannedWrite& write : DirectWrites()) {
         const uint32_t number = static_cast<uint32_t>(write.block);
         const FlashBlockEntry& block = g_FlashBlockTable[number];
-        if (skippedCarrier && write.turn != WriteTurn::NewPlaces)
+        if (skippedCarrier &&
+            (write.turn != WriteTurn::NewPlaces || Touches(stranded, RangeOf(block))))
             continue;
         WriteLog("         Read block %X\n", g_dwNewImgIndex);
         const BlockBeep beep(number);
@@ -154,8 +156,12 @@ bool DirectFlash_InformBiosWriteImage(uint32_t imageAddress)
             result = DirectFlash_InformBiosWriteBlock(number, imageAddress);
         if (result == DirectBlock::Failed || result == DirectBlock::Mismatch)
             return false;
-        if (result == DirectBlock::Skipped && write.carries && !skippedCarrier)
-            skippedCarrier = block.address;
+        if (result == DirectBlock::Skipped && write.carries) {
+            if (!skippedCarrier)
+                skippedCarrier = block.address;
+            for (const FlashRange& old : OldPlacesWaitingOn(RangeOf(block)))
+                AddRange(stranded, old);
+        }
         AdvanceImageIndex(block);
         LogToFile("g_dwNewImgIndex: %08X g_dwFlashPartSize: %08X\n", g_dwNewImgIndex,
                   g_dwFlashPartSize);
