@@ -3476,6 +3476,91 @@ TEST(CarryPromise, CarriesASpoiltCopyAgainBesideABlockThatTheOldBuildLeftErased)
         .RunWith(FaultKind::CorruptForGood, 0x20000, 1);
 }
 
+// An empty store moves over its own old place, which the new image leaves erased. The block where
+// the two places meet goes out as it ends before the lists, and writes copy bytes over the old
+// place that differ from the data there in four bytes, as a spoilt copy does: moving up and
+// growing, the store's header lands where the old place had erased bytes; moving down, erased
+// bytes land on the old place's header. Moving down, the new place ends a byte short of that
+// block, where the new image has a byte of its own, which the write puts on the old place as well.
+// The write of the lists' block then fails for good, and the flash still names the old place; the
+// copy must stand, not be carried over again from it.
+TEST(CarryPromise, KeepsTheCopyWhereTheBlockWherePlacesMeetPutItsHeaderOnTheOldPlace)
+{
+    const struct {
+        const char* what;
+        Move region;
+        std::optional<uint32_t> marked;
+    } cases[] = {
+        {"a header on the old place", {{0x8000, 0x3000}, {0xA800, 0x3100}}, std::nullopt},
+        {"a header overwritten, a byte freed", {{0x8100, 0x3000}, {0x5FFF, 0x3000}}, 0x8FFF},
+    };
+    for (const auto& [what, region, marked] : cases) {
+        for (const bool named : {false, true}) {
+            const Layout layout{.runs = {k64Of4KB},
+                                .regions = {region},
+                                .flashList = 0x100,
+                                .imageList = 0x100,
+                                .named = named};
+            Case c = MakeCase(layout, 1);
+            PutEmptyStore(c.flash, region.from.offset, region.from.size);
+            Patch(c.image, region.from.offset, Bytes(region.from.size, kErased));
+            if (marked)
+                c.image[*marked] = 0;
+            Sweep(c, 1, std::string(what) + (named ? ", named" : ""))
+                .RunWith(FaultKind::CorruptForGood, 0x0, 1);
+        }
+    }
+}
+
+// A place moves down onto its own start. Its new place fills a block of its own, which has no bytes
+// to show its write, and ends in the block where the two places meet, which the new image leaves
+// as it is: its part of the old place holds the image's bytes, so the block looks freed though no
+// write reached it. The old build's bytes at the new place there equal the data, which repeats at
+// the distance of the move. The write of the first block is spoilt for good, at a byte whose
+// counterpart lies in the block where the places meet: the old place still holds the data whole,
+// and the spoilt copy must not stand.
+TEST(CarryPromise, CarriesAgainWhereASpoiltByteFacesAMeetingBlockThatOnlyLooksFreed)
+{
+    for (const bool tagged : {true, false}) {
+        const Move move{{0x9400, 0x1800}, {0x8000, 0x1800}};
+        Layout layout{.runs = {k64Of4KB}, .unchanged = {0x9000}};
+        if (tagged) {
+            layout.areas = {move};
+        } else {
+            layout.regions = {move};
+            layout.flashList = 0x100;
+            layout.imageList = 0x100;
+        }
+        Case c = MakeCase(layout, 1);
+        Patch(c.flash, 0xA400, Cut(c.flash, 0x9000, 0x800));
+        Sweep(c, 1, tagged ? "a meeting block alike, an area" : "a meeting block alike, a region")
+            .RunWith(FaultKind::CorruptForGood, 0x8000, 1);
+    }
+}
+
+// An empty store fills a block of its old place with FFh, as a held write cut off by a power loss
+// leaves it, and another region moves into that block. The first write of the store's copy is
+// spoilt for good, before any other: without a version table, only the lists could show that the
+// run got further, and they still name the old place. The second run must carry the store again.
+// Not mended yet: even the clean run takes the erased block for a write cut off and stops. Run by
+// hand with --gtest_also_run_disabled_tests.
+TEST(CarryPromise, DISABLED_CarriesAgainWhereAnOldBuildLooksCutOffAndStillBreaks)
+{
+    for (const bool named : {false, true}) {
+        const Layout layout{
+            .runs = {k64Of4KB},
+            .regions = {{{0x7F00, 0x1100}, {0x20000, 0x1100}}, {{0x30000, 0x800}, {0x8800, 0x800}}},
+            .flashList = 0x100,
+            .imageList = 0x100,
+            .named = named};
+        Case c = MakeCase(layout, 1);
+        PutEmptyStore(c.flash, 0x7F00, 0x1100);
+        const std::string what =
+            named ? "an old build looks cut off, named" : "an old build looks cut off";
+        Sweep(c, 1, what).RunWith(FaultKind::CorruptForGood, 0x20000, 1);
+    }
+}
+
 // An old place that holds the new image's bytes by chance, outside every new place and kept
 // range, looks freed: in a block the same in both builds, or at the few bytes that another new
 // place or a protected area leaves. No block of it vouches there for a copy that was never made.

@@ -166,12 +166,16 @@ FlashRange DataPartOf(const CarryOver& places, FlashRange place)
 }
 
 // The new place holds the old place's data but for a few bytes: the copy was made, and a write
-// that went wrong spoilt it.
-bool SpoiltCopy(const CarryOver& places)
+// that went wrong spoilt it. Bytes of the old place in `overwritten` no longer hold the data, and
+// are not compared.
+bool SpoiltCopy(const CarryOver& places, const RangeSet& overwritten = {})
 {
     Difference difference;
-    difference.Add(CurrentRomAt(DataPartOf(places, places.from)),
-                   CurrentRomAt(DataPartOf(places, places.to)));
+    for (const FlashRange& part : Without(SetOf(DataPartOf(places, places.from)), overwritten)) {
+        difference.Add(
+            CurrentRomAt(part),
+            CurrentRomAt(RangeAt(part.begin - places.from.begin + places.to.begin, SizeOf(part))));
+    }
     return difference.LooksSpoilt();
 }
 
@@ -490,6 +494,22 @@ std::optional<size_t> BlockIndexAt(uint64_t address)
     return std::nullopt;
 }
 
+// A run stops at the first write that fails, so a block that a first run writes may have gone out
+// only where no block that it writes before shows that it has not: where its witness bytes differ
+// from the new image's, outside the flash's SMBIOS records, which go back into the image only
+// after the judgement. Where that order is not known, nothing says how far a run got.
+bool ReachedInOrder(FlashRange block, const Layout& layout, const WriteTimes& times)
+{
+    const std::optional<size_t> n = BlockIndexAt(block.begin);
+    if (!n || !times.first[*n])
+        return false;
+    const RangeSet later = PutBackLater();
+    return std::ranges::none_of(times.writes.first(*times.first[*n]), [&](const FirstRunWrite& w) {
+        const FlashRange earlier = RangeOf(g_FlashBlockTable[w.block]);
+        return !Touches(later, earlier) && ShowsImage(earlier, layout) == false;
+    });
+}
+
 // The block where the move's two places meet shows that it has freed its part of the old place:
 // outside every new place and kept range that part holds the new image's bytes, over enough of
 // them to tell, and not erased ones, which an empty store at the old place has as well. Only that
@@ -558,7 +578,8 @@ bool HoldsItsCopy(FlashRange block, const CarriedData& move, const Layout& layou
 }
 
 // Every block of the move's new place holds its part of the data.
-bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progress& progress)
+bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progress& progress,
+                     const WriteTimes& times)
 {
     const FlashRange from = move.places.from;
     const FlashRange to = move.places.to;
@@ -592,7 +613,17 @@ bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progre
         !FlashShowsItsOwnList() && std::ranges::any_of(BlocksHolding(from), [&](FlashRange block) {
             return IsErased(block) && Touches(layout.lists, block);
         });
-    const bool spoilt = SpoiltCopy(move.places) && !listCutOff;
+    // A block where the places meet that shows it went out as it ends, and that the run may have
+    // reached, has put the copy's bytes and the new image's over its part of the old place: an
+    // empty store's header lands where the old place had erased bytes, as a spoilt byte would, so
+    // that part is not compared. Where the run stopped before that block, an old build that only
+    // looks freed there, as one alike in both builds does, still holds the data.
+    RangeSet overwritten;
+    for (const FlashRange block : BlocksHolding(from)) {
+        if (freedHere(block) && ReachedInOrder(block, layout, times))
+            AddRange(overwritten, block);
+    }
+    const bool spoilt = SpoiltCopy(move.places, overwritten) && !listCutOff;
     const auto written = [&](FlashRange block) {
         return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block) ||
                (!spoilt && HoldsItsCopy(block, move, layout, progress));
@@ -669,7 +700,7 @@ CarrySource Judge(const CarriedData& move, const Layout& layout, const Progress&
         CopySpoiltOverWholeData(move, layout))
         return CarrySource::OldPlace;
     const OldPlaceState old = StateOf(from, layout, move.tagged || g_bListsWritten, progress);
-    const bool newWritten = NewPlaceWritten(move, layout, progress);
+    const bool newWritten = NewPlaceWritten(move, layout, progress, times);
     if (newWritten && CopySpoiltByOrder(move, layout, times))
         return CarrySource::OldPlace;
     // A held write keeps the bytes that such a new place lies on, so it is whole only after its
