@@ -135,6 +135,18 @@ bool TagHasMoved(const CarriedData& move)
            !HasTag(CurrentRomAt(move.places.from), 0, tag);
 }
 
+// The bytes at the same offset of the move's other place: a copy stands at the offset that its
+// data had at the old place.
+FlashRange AtNewPlace(FlashRange range, const CarryOver& places)
+{
+    return RangeAt(range.begin - places.from.begin + places.to.begin, SizeOf(range));
+}
+
+FlashRange AtOldPlace(FlashRange range, const CarryOver& places)
+{
+    return RangeAt(range.begin - places.to.begin + places.from.begin, SizeOf(range));
+}
+
 // Where a new place lies on bytes that a held write keeps, only the block's final write puts the
 // data there. The data's copy at its old place, outside every new place, stays until its own
 // block is freed, so where the two agree at each such byte of the block, the block went out as it
@@ -143,18 +155,13 @@ bool TagHasMoved(const CarriedData& move)
 // the distance of the move do: only an area's tag, gone from the old place, makes it a sign.
 bool HeldBytesShowTheCopy(FlashRange block, const CarriedData& move, const Layout& layout)
 {
-    const FlashRange from = move.places.from;
-    const FlashRange to = move.places.to;
-    const auto shifted = [](FlashRange range, uint64_t oldBase, uint64_t newBase) {
-        return RangeAt(range.begin - oldBase + newBase, SizeOf(range));
-    };
+    const CarryOver& places = move.places;
     RangeSet sources;
-    for (const FlashRange& part : Common(Common(layout.heldBytes, SetOf(block)), SetOf(to)))
-        AddRange(sources, shifted(part, to.begin, from.begin));
+    for (const FlashRange& part : Common(Common(layout.heldBytes, SetOf(block)), SetOf(places.to)))
+        AddRange(sources, AtOldPlace(part, places));
     sources = Without(Without(sources, layout.newPlaces), layout.kept);
     return !sources.empty() && std::ranges::all_of(sources, [&](FlashRange source) {
-        return std::ranges::equal(CurrentRomAt(source),
-                                  CurrentRomAt(shifted(source, from.begin, to.begin)));
+        return std::ranges::equal(CurrentRomAt(source), CurrentRomAt(AtNewPlace(source, places)));
     });
 }
 
@@ -172,9 +179,7 @@ bool SpoiltCopy(const CarryOver& places, const RangeSet& overwritten = {})
 {
     Difference difference;
     for (const FlashRange& part : Without(SetOf(DataPartOf(places, places.from)), overwritten)) {
-        difference.Add(
-            CurrentRomAt(part),
-            CurrentRomAt(RangeAt(part.begin - places.from.begin + places.to.begin, SizeOf(part))));
+        difference.Add(CurrentRomAt(part), CurrentRomAt(AtNewPlace(part, places)));
     }
     return difference.LooksSpoilt();
 }
@@ -198,10 +203,8 @@ bool OverwrittenInBlock(const CarriedData& move, FlashRange block)
             Without(Common(data, SetOf(DataPartOf(over, over.to))), SetOf(over.from));
         for (const FlashRange& part : parts) {
             const ByteView here = CurrentRomAt(part);
-            const ByteView theirs =
-                CurrentRomAt(RangeAt(part.begin - over.to.begin + over.from.begin, SizeOf(part)));
-            const ByteView ours = CurrentRomAt(
-                RangeAt(part.begin - places.from.begin + places.to.begin, SizeOf(part)));
+            const ByteView theirs = CurrentRomAt(AtOldPlace(part, over));
+            const ByteView ours = CurrentRomAt(AtNewPlace(part, places));
             if (!std::ranges::equal(here, theirs))
                 return false;
             differs |= !std::ranges::equal(here, ours);
@@ -286,11 +289,9 @@ bool CopyMissing(FlashRange block, const Layout& layout)
 {
     return std::ranges::any_of(g_CarriedData, [&](const CarriedData& move) {
         const CarryOver& places = move.places;
-        const uint64_t from = places.from.begin;
-        const uint64_t to = places.to.begin;
         RangeSet sources;
         for (const FlashRange& part : Common(SetOf(block), SetOf(DataPartOf(places, places.to))))
-            AddRange(sources, RangeAt(part.begin - to + from, SizeOf(part)));
+            AddRange(sources, AtOldPlace(part, places));
         sources = Without(Without(sources, layout.newPlaces), layout.kept);
         return std::ranges::any_of(BlocksHolding(places.from), [&](FlashRange oldBlock) {
             if (IsErased(oldBlock) || Touches(layout.lists, oldBlock))
@@ -298,8 +299,7 @@ bool CopyMissing(FlashRange block, const Layout& layout)
             Difference copied;
             Difference freed;
             for (const FlashRange& piece : Common(sources, SetOf(oldBlock))) {
-                copied.Add(CurrentRomAt(RangeAt(piece.begin - from + to, SizeOf(piece))),
-                           CurrentRomAt(piece));
+                copied.Add(CurrentRomAt(AtNewPlace(piece, places)), CurrentRomAt(piece));
                 freed.Add(CurrentRomAt(piece), NewImageAt(piece));
             }
             return !copied.unreadable && copied.differing > 0 && !freed.unreadable &&
@@ -427,11 +427,8 @@ RangeSet OldBytesBesideTheCopy(const CarriedData& move, const Layout& layout)
 // well.
 bool CopyAgrees(const CarriedData& move, const RangeSet& rest)
 {
-    const FlashRange from = move.places.from;
-    const FlashRange to = move.places.to;
     return std::ranges::all_of(rest, [&](FlashRange part) {
-        const FlashRange copy = RangeAt(part.begin - from.begin + to.begin, SizeOf(part));
-        return std::ranges::equal(CurrentRomAt(part), CurrentRomAt(copy));
+        return std::ranges::equal(CurrentRomAt(part), CurrentRomAt(AtNewPlace(part, move.places)));
     });
 }
 
@@ -441,16 +438,13 @@ bool CopyAgrees(const CarriedData& move, const RangeSet& rest)
 // that differs at any byte was not made.
 bool CopyDisagrees(const CarriedData& move, const RangeSet& rest, const Layout& layout)
 {
-    const FlashRange from = move.places.from;
-    const FlashRange to = move.places.to;
     for (const FlashRange& part : rest) {
         for (const FlashRange block : BlocksHolding(part)) {
             if (MayBeHeld(block, layout))
                 continue;
             for (const FlashRange& piece : Common(SetOf(part), SetOf(block))) {
                 const ByteView old = CurrentRomAt(piece);
-                const ByteView copy =
-                    CurrentRomAt(RangeAt(piece.begin - from.begin + to.begin, SizeOf(piece)));
+                const ByteView copy = CurrentRomAt(AtNewPlace(piece, move.places));
                 if (old.size() == copy.size() && !std::ranges::equal(old, copy))
                     return true;
             }
@@ -552,8 +546,7 @@ bool HoldsItsCopy(FlashRange block, const CarriedData& move, const Layout& layou
         return false;
     RangeSet sources;
     for (const FlashRange& part : data) {
-        const FlashRange source =
-            RangeAt(part.begin - places.to.begin + places.from.begin, SizeOf(part));
+        const FlashRange source = AtOldPlace(part, places);
         if (!Contains(WholePart(), source))
             return false;
         AddRange(sources, source);
@@ -567,14 +560,51 @@ bool HoldsItsCopy(FlashRange block, const CarriedData& move, const Layout& layou
             continue;
         }
         for (const FlashRange& piece : pieces) {
-            const ByteView copy = CurrentRomAt(
-                RangeAt(piece.begin - places.from.begin + places.to.begin, SizeOf(piece)));
+            const ByteView copy = CurrentRomAt(AtNewPlace(piece, places));
             if (copy.empty() || !std::ranges::equal(copy, CurrentRomAt(piece)))
                 return false;
             compared = true;
         }
     }
     return compared || freed;
+}
+
+// A block where the new place lies on the old one goes out once, as it ends: its part of the old
+// place shows that it was written when nothing else in it can, and the rest must agree.
+bool EndedWhereThePlacesMeet(FlashRange block, const CarryOver& places, const Layout& layout,
+                             const Progress& progress)
+{
+    const RangeSet part =
+        Without(Without(Common(SetOf(block), SetOf(places.from)), layout.newPlaces), layout.kept);
+    return progress.mayHaveFreed && Touches(SetOf(places.from), places.to) &&
+           Touches(SetOf(places.from), block) && !part.empty() && FlashEqualsImage(part) &&
+           ShowsImage(block, layout) != false;
+}
+
+// A block that only its copy shows proves nothing where the copy is spoilt elsewhere: the rules
+// for a spoilt copy judge that, from blocks that show their writes. An empty store's copy differs
+// in its header alone from an old place that a power loss erased where it shares a block with the
+// lists, as a spoilt copy does; and only a write takes the flash's list away. An old build may
+// hold an erased block at an old place of its own, so no other erased block tells. A block where
+// the places meet that shows it went out as it ends, and that the run may have reached, has put
+// the copy's bytes and the new image's over its part of the old place: an empty store's header
+// lands where the old place had erased bytes, as a spoilt byte would, so that part is not
+// compared. Where the run stopped before that block, an old build that only looks freed there, as
+// one alike in both builds does, still holds the data.
+bool CopyLooksSpoilt(const CarryOver& places, const Layout& layout, const Progress& progress,
+                     const WriteTimes& times)
+{
+    const bool listCutOff = !FlashShowsItsOwnList() &&
+                            std::ranges::any_of(BlocksHolding(places.from), [&](FlashRange block) {
+                                return IsErased(block) && Touches(layout.lists, block);
+                            });
+    RangeSet overwritten;
+    for (const FlashRange block : BlocksHolding(places.from)) {
+        if (EndedWhereThePlacesMeet(block, places, layout, progress) &&
+            ReachedInOrder(block, layout, times))
+            AddRange(overwritten, block);
+    }
+    return SpoiltCopy(places, overwritten) && !listCutOff;
 }
 
 // Every block of the move's new place holds its part of the data.
@@ -590,42 +620,15 @@ bool NewPlaceWritten(const CarriedData& move, const Layout& layout, const Progre
     if (Touches(SetOf(from), to) && !move.tagged && !LastTurnMayHaveBegun(layout) &&
         CopyDisagrees(move, OldBytesBesideTheCopy(move, layout), layout))
         return false;
-    // A block where the new place lies on the old one goes out once, as it ends: its part of the
-    // old place shows that it was written when nothing else in it can, and the rest must agree.
-    const auto freedHere = [&](FlashRange block) {
-        const RangeSet part =
-            Without(Without(Common(SetOf(block), SetOf(from)), layout.newPlaces), layout.kept);
-        return progress.mayHaveFreed && Touches(SetOf(from), to) && Touches(SetOf(from), block) &&
-               !part.empty() && FlashEqualsImage(part) && ShowsImage(block, layout) != false;
-    };
     // An area's tag gone from its old place, and its data where a held write keeps other bytes.
     const auto shownFinal = [&](FlashRange block) {
         return progress.mayHaveFreed && TagHasMoved(move) && !IsErased(block) &&
                ShowsImage(block, layout) != false && HeldBytesShowTheCopy(block, move, layout);
     };
-    // A block that only its copy shows proves nothing where the copy is spoilt elsewhere: the
-    // rules for a spoilt copy judge that, from blocks that show their writes. An empty store's
-    // copy differs in its header alone from an old place that a power loss erased where it shares
-    // a block with the lists, as a spoilt copy does; and only a write takes the flash's list away.
-    // An old build may hold an erased block at an old place of its own, so no other erased block
-    // tells.
-    const bool listCutOff =
-        !FlashShowsItsOwnList() && std::ranges::any_of(BlocksHolding(from), [&](FlashRange block) {
-            return IsErased(block) && Touches(layout.lists, block);
-        });
-    // A block where the places meet that shows it went out as it ends, and that the run may have
-    // reached, has put the copy's bytes and the new image's over its part of the old place: an
-    // empty store's header lands where the old place had erased bytes, as a spoilt byte would, so
-    // that part is not compared. Where the run stopped before that block, an old build that only
-    // looks freed there, as one alike in both builds does, still holds the data.
-    RangeSet overwritten;
-    for (const FlashRange block : BlocksHolding(from)) {
-        if (freedHere(block) && ReachedInOrder(block, layout, times))
-            AddRange(overwritten, block);
-    }
-    const bool spoilt = SpoiltCopy(move.places, overwritten) && !listCutOff;
+    const bool spoilt = CopyLooksSpoilt(move.places, layout, progress, times);
     const auto written = [&](FlashRange block) {
-        return IsWritten(block, layout, progress) || freedHere(block) || shownFinal(block) ||
+        return IsWritten(block, layout, progress) ||
+               EndedWhereThePlacesMeet(block, move.places, layout, progress) || shownFinal(block) ||
                (!spoilt && HoldsItsCopy(block, move, layout, progress));
     };
     return std::ranges::all_of(BlocksHolding(to), written) && !TagMissingAtNewPlace(move);

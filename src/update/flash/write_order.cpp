@@ -470,14 +470,22 @@ bool HoldsCarriedPlace(FlashRange block)
     return Touches(places.news, block) || ListBlockCarries(RolesOf(block, places));
 }
 
-RangeSet OldPlacesWaitingOn(FlashRange block)
+bool SkippedCarriers::Stops(const PlannedWrite& write) const
 {
-    RangeSet olds;
+    return first_ && (write.turn != WriteTurn::NewPlaces || Touches(stranded_, BlockOf(write)));
+}
+
+void SkippedCarriers::Note(const PlannedWrite& write)
+{
+    if (!write.carries)
+        return;
+    const FlashRange block = BlockOf(write);
+    if (!first_)
+        first_ = g_FlashBlockTable[write.block].address;
     for (const CarryOver& move : MovesToCopy()) {
         if (Touches(SetOf(move.to), block))
-            AddRange(olds, move.from);
+            AddRange(stranded_, move.from);
     }
-    return olds;
 }
 
 RangeSet HeldKeeps(const PlannedWrite& write)

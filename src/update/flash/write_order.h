@@ -44,9 +44,20 @@ struct WriteOrder {
 WriteOrder OrderBlockWrites();
 // Whether the block holds a new place of data that this update copies, or a list that names it.
 bool HoldsCarriedPlace(FlashRange block);
-// The old places of the moves whose new place lies in the block: where the firmware skips it, no
-// block that holds one of them may be written, as its data then has no other copy.
-RangeSet OldPlacesWaitingOn(FlashRange block);
+// What the firmware's skip of a block that carries stops: every write of a later turn, and in
+// the first turn every block that holds the old place of a move whose new place lay in a skipped
+// block, as that data then has no copy but its old place. The run fails naming the first such
+// block.
+class SkippedCarriers {
+public:
+    bool Stops(const PlannedWrite& write) const;
+    void Note(const PlannedWrite& write); // one that the firmware skipped
+    std::optional<uint32_t> First() const { return first_; }
+
+private:
+    std::optional<uint32_t> first_;
+    RangeSet stranded_;
+};
 // The bytes of the block that its held form takes from the flash: the old places that the update
 // frees, and the flash's list where the write keeps it. Its final write sets them.
 RangeSet HeldKeeps(const PlannedWrite& write);

@@ -108,13 +108,11 @@ bool UpdateRomBlocks()
     const LogScope log("UpdateRomBlocks");
     if (g_LoadedImage.mode != LoadMode::UpdateBlock)
         LogReservedBlocks(g_FlashBlockTable);
-    std::optional<uint32_t> skippedCarrier;
-    RangeSet stranded; // old places whose new place the firmware skipped
+    SkippedCarriers skipped;
     std::vector<PlannedWrite> endedEarly;
     for (const PlannedWrite& write : OrderBlockWrites().writes) {
         const FlashBlockEntry& block = g_FlashBlockTable[write.block];
-        if (skippedCarrier &&
-            (write.turn != WriteTurn::NewPlaces || Touches(stranded, RangeOf(block))))
+        if (skipped.Stops(write))
             continue;
         ShowBlockInProgress(kUpdating, block);
         const BlockBeep beep(static_cast<uint32_t>(write.block));
@@ -129,14 +127,10 @@ bool UpdateRomBlocks()
         // From here on the flash names the new places, which hold the data.
         if (outcome == BlockOutcome::Written && write.switchesLists)
             endedEarly.clear();
-        if (outcome == BlockOutcome::Skipped && write.carries) {
-            if (!skippedCarrier)
-                skippedCarrier = block.address;
-            for (const FlashRange& old : OldPlacesWaitingOn(RangeOf(block)))
-                AddRange(stranded, old);
-        }
+        if (outcome == BlockOutcome::Skipped)
+            skipped.Note(write);
     }
-    if (!skippedCarrier)
+    if (!skipped.First())
         return true;
     // The lists will not name the new places: the old places that went early must hold the data
     // again. Once the lists are switched, that is none.
@@ -145,7 +139,7 @@ bool UpdateRomBlocks()
         if (WriteBlock(write) == BlockOutcome::Failed)
             return false;
     }
-    return RefuseSkippedCarrier(*skippedCarrier);
+    return RefuseSkippedCarrier(*skipped.First());
 }
 
 BlockBeep::BlockBeep(uint32_t blockNumber)

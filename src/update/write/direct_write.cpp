@@ -138,13 +138,11 @@ bool DirectFlash_InformBiosWriteImage(uint32_t imageAddress)
         if (block.reserved)
             AdvanceImageIndex(block);
     }
-    std::optional<uint32_t> skippedCarrier;
-    RangeSet stranded; // old places whose new place the firmware skipped
+    SkippedCarriers skipped;
     for (const PlannedWrite& write : DirectWrites()) {
         const uint32_t number = static_cast<uint32_t>(write.block);
         const FlashBlockEntry& block = g_FlashBlockTable[number];
-        if (skippedCarrier &&
-            (write.turn != WriteTurn::NewPlaces || Touches(stranded, RangeOf(block))))
+        if (skipped.Stops(write))
             continue;
         WriteLog("         Read block %X\n", g_dwNewImgIndex);
         const BlockBeep beep(number);
@@ -156,17 +154,13 @@ bool DirectFlash_InformBiosWriteImage(uint32_t imageAddress)
             result = DirectFlash_InformBiosWriteBlock(number, imageAddress);
         if (result == DirectBlock::Failed || result == DirectBlock::Mismatch)
             return false;
-        if (result == DirectBlock::Skipped && write.carries) {
-            if (!skippedCarrier)
-                skippedCarrier = block.address;
-            for (const FlashRange& old : OldPlacesWaitingOn(RangeOf(block)))
-                AddRange(stranded, old);
-        }
+        if (result == DirectBlock::Skipped)
+            skipped.Note(write);
         AdvanceImageIndex(block);
         LogToFile("g_dwNewImgIndex: %08X g_dwFlashPartSize: %08X\n", g_dwNewImgIndex,
                   g_dwFlashPartSize);
     }
-    return !skippedCarrier || RefuseSkippedCarrier(*skippedCarrier);
+    return !skipped.First() || RefuseSkippedCarrier(*skipped.First());
 }
 
 DirectBlock DirectFlash_InformBiosWriteBlock(uint32_t blockNumber, uint32_t imageAddress)
