@@ -3538,6 +3538,59 @@ TEST(CarryPromise, CarriesAgainWhereASpoiltByteFacesAMeetingBlockThatOnlyLooksFr
     }
 }
 
+// Every block but those named leaves the new image as the flash has it.
+std::vector<uint32_t> AllBut(const Layout& layout, std::initializer_list<uint32_t> written)
+{
+    std::vector<uint32_t> unchanged;
+    for (const Span& block : BlocksOf(layout)) {
+        if (std::ranges::find(written, block.offset) == written.end())
+            unchanged.push_back(block.offset);
+    }
+    return unchanged;
+}
+
+// A region moves up by 700h from the block of the lists into a small block beyond, and its data
+// repeats at the distance of the move. Every block but those two is the same in both builds, and
+// so is the block of the lists outside the lists and the places: the bytes that would show a write
+// show none either way, and the copy's source lies at the new place itself. A first run must carry
+// the data all the same.
+// Not mended yet: the run takes both blocks for written and the move for done, and ends with status
+// 0 with the old build's bytes in the small block. Run by hand with
+// --gtest_also_run_disabled_tests.
+TEST(CarryPromise, DISABLED_CarriesIntoABlockBesideAMeetingBlockAlikeAndStillBreaks)
+{
+    Layout layout{.runs = {{0x1000, 10}, {0x400, 4}, {0x1000, 53}},
+                  .regions = {{{0x9100, 0xC00}, {0x9800, 0xC00}}},
+                  .flashList = 0x9000,
+                  .imageList = 0x9000};
+    layout.unchanged = AllBut(layout, {0x9000, 0xA000});
+    Case c = MakeCase(layout, 1);
+    for (uint32_t at = 0x9800; at < 0xA000; ++at)
+        c.flash[at] = c.flash[at - 0x700];
+    Patch(c.image, 0x901A, Cut(c.flash, 0x901A, 0x800 - 0x1A));
+    Sweep(c, 1, "a meeting block alike").RunClean();
+}
+
+// An area moves down onto its own start, as in the case above, and the meeting block's part of the
+// old place is alike in both builds; only the blocks of the places and one more change. The write
+// of the copy's first block is spoilt for good: the run stops before the meeting block, and the
+// old place still holds the data whole.
+// Not mended yet: the copy differs from the old place in many bytes, so it is not taken for
+// spoilt, and the copy's first block, which has no bytes of its own to show its write, counts as
+// written; the second run keeps the spoilt byte and ends with status 0.
+// Run by hand with --gtest_also_run_disabled_tests.
+TEST(CarryPromise,
+     DISABLED_CarriesAgainWhereAnAreasCopyIsSpoiltBesideAMeetingBlockAlikeAndStillBreaks)
+{
+    const Move move{{0x9400, 0x1800}, {0x8000, 0x1800}};
+    Layout layout{.runs = {k64Of4KB}, .areas = {move}};
+    layout.unchanged = AllBut(layout, {0x8000, 0x9000, 0xA000, 0xC000});
+    Case c = MakeCase(layout, 1);
+    Patch(c.image, 0x9800, Cut(c.flash, 0x9800, 0x800));
+    Sweep(c, 1, "an area's copy spoilt beside a meeting block alike")
+        .RunWith(FaultKind::CorruptForGood, 0x8000, 1);
+}
+
 // An empty store fills a block of its old place with FFh, as a held write cut off by a power loss
 // leaves it, and another region moves into that block. The first write of the store's copy is
 // spoilt for good, before any other: without a version table, only the lists could show that the
